@@ -1,0 +1,35 @@
+# Native build of the OS-free core with AddressSanitizer and UBSan, its tests
+# and the fuzzer. Only clang builds the fuzzer.
+set(EFX_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+target_compile_options(efx_core PUBLIC ${EFX_SANITIZE})
+target_link_options(efx_core PUBLIC ${EFX_SANITIZE})
+
+if(EFX_TESTS)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  include(GoogleTest)
+  enable_testing()
+  file(GLOB core_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/core/*.cpp)
+  add_executable(tests_core_host ${core_tests})
+  target_include_directories(tests_core_host PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(tests_core_host PRIVATE efx_core GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(tests_core_host PROPERTIES LABELS host)
+endif()
+
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND EXISTS ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_set_file.cpp)
+  add_executable(fuzz_set_file tests/fuzz/fuzz_set_file.cpp)
+  target_compile_options(fuzz_set_file PRIVATE -fsanitize=fuzzer)
+  target_link_options(fuzz_set_file PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(fuzz_set_file PRIVATE efx_core)
+endif()
+
+# Benchmarks measure the core as it ships: no sanitizers.
+add_library(efx_core_plain STATIC ${EFX_CORE_SOURCES})
+target_include_directories(efx_core_plain PUBLIC src)
+target_compile_options(efx_core_plain PRIVATE -O2)
+file(GLOB EFX_HOST_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/host/*.cpp)
+foreach(bench_source IN LISTS EFX_HOST_BENCHES)
+  get_filename_component(bench ${bench_source} NAME_WE)
+  add_executable(${bench} ${bench_source})
+  target_compile_options(${bench} PRIVATE -O2)
+  target_link_libraries(${bench} PRIVATE efx_core_plain)
+endforeach()

@@ -1,0 +1,35 @@
+# Windows tests run under Wine through CMAKE_CROSSCOMPILING_EMULATOR;
+# scripts/test.sh provides the prefix, the wineserver and the display.
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(GoogleTest)
+enable_testing()
+
+# Small programs the tests start as other processes (a file locker, ...).
+file(GLOB EFX_TEST_TOOLS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/tools/*.cpp)
+set(EFX_TOOL_TARGETS)
+foreach(tool_source IN LISTS EFX_TEST_TOOLS)
+  get_filename_component(tool ${tool_source} NAME_WE)
+  add_executable(${tool} ${tool_source})
+  target_link_libraries(${tool} PRIVATE efx_win)
+  list(APPEND EFX_TOOL_TARGETS ${tool})
+endforeach()
+
+# One test executable per folder of tests/.
+foreach(suite core model startup ui e2e)
+  file(GLOB suite_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${suite}/*.cpp)
+  if(NOT suite_sources)
+    continue()
+  endif()
+  add_executable(tests_${suite} ${suite_sources} ${EFX_RESOURCES})
+  target_include_directories(tests_${suite} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(tests_${suite} PRIVATE efx_win GTest::gtest_main GTest::gmock)
+  target_compile_definitions(tests_${suite} PRIVATE
+    EFX_BINARY_DIR="${CMAKE_BINARY_DIR}" EFX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  if(EFX_TOOL_TARGETS)
+    add_dependencies(tests_${suite} ${EFX_TOOL_TARGETS} efxtune)
+  endif()
+  gtest_discover_tests(tests_${suite}
+    DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+    PROPERTIES TIMEOUT 300 LABELS ${suite})
+endforeach()

@@ -1,0 +1,28 @@
+enable_language(RC)
+add_compile_definitions(UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0601)
+add_compile_options(-Wall -Wextra)
+# One executable that needs no DLL beyond those Windows ships.
+add_link_options(-static)
+
+file(GLOB_RECURSE EFX_WIN_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/src/model/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/startup/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/ui/*.cpp)
+foreach(core IN LISTS EFX_CORE_SOURCES)
+  list(REMOVE_ITEM EFX_WIN_SOURCES ${CMAKE_SOURCE_DIR}/${core})
+endforeach()
+list(REMOVE_ITEM EFX_WIN_SOURCES ${CMAKE_SOURCE_DIR}/src/ui/main.cpp)
+
+add_library(efx_win STATIC ${EFX_WIN_SOURCES})
+target_link_libraries(efx_win PUBLIC efx_core user32 gdi32 comctl32 shell32 ole32 uuid)
+
+# Resources are linked into every executable that shows the window.
+set(EFX_RESOURCES ${CMAKE_SOURCE_DIR}/res/efxtune.rc)
+
+add_executable(efxtune WIN32 src/ui/main.cpp ${EFX_RESOURCES})
+target_link_libraries(efxtune PRIVATE efx_win)
+target_link_options(efxtune PRIVATE -municode)
+
+if(EFX_TESTS)
+  include(cmake/windows-tests.cmake)
+endif()

@@ -1,0 +1,54 @@
+# Sourced by the scripts: a private Wine prefix, one wineserver and a virtual
+# display, all stopped by wine_env_stop (call it from a trap).
+# Usage: source scripts/wine-env.sh BUILD_DIR
+efx_build_dir=$1
+export WINEPREFIX="$efx_build_dir/wineprefix"
+export WINEDEBUG=-all
+export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+export WINEDLLOVERRIDES="mscoree,mshtml="
+efx_xvfb_pid=
+efx_mounts=()
+
+wine_env_start() {
+  if [ -z "${DISPLAY:-}" ] || [ -n "${EFX_OWN_DISPLAY:-}" ]; then
+    local fifo
+    fifo=$(mktemp -u)
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
+    efx_xvfb_pid=$!
+    read -r display_number <"$fifo"
+    rm -f "$fifo"
+    export DISPLAY=":$display_number"
+  fi
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+  fi
+  /usr/lib/wine/wineserver -p
+  # Wine's own services start with the first program; started here they do
+  # not inherit, and hold open, the output pipe of a test.
+  /usr/lib/wine/wine64 wineboot >/dev/null 2>&1 </dev/null || true
+}
+
+# Disks that fail for real: a tiny one that fills up and a read-only one.
+# Tests find them through EFX_SMALL_DISK and EFX_READONLY_DISK (Windows paths).
+scratch_disks_mount() {
+  local base=$1
+  mkdir -p "$base/small" "$base/readonly"
+  mountpoint -q "$base/small" || mount -t tmpfs -o size=64k tmpfs "$base/small"
+  mountpoint -q "$base/readonly" || mount -t tmpfs -o size=64k tmpfs "$base/readonly"
+  efx_mounts+=("$base/small" "$base/readonly")
+  printf 'existing\r\n' >"$base/readonly/existing.nam"
+  mount -o remount,ro "$base/readonly"
+  export EFX_SMALL_DISK="Z:${base//\//\\}\\small"
+  export EFX_READONLY_DISK="Z:${base//\//\\}\\readonly"
+}
+
+wine_env_stop() {
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  [ -n "$efx_xvfb_pid" ] && kill "$efx_xvfb_pid" 2>/dev/null || true
+  local m
+  for m in "${efx_mounts[@]}"; do
+    umount "$m" 2>/dev/null || umount -l "$m" 2>/dev/null || true
+  done
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The whole of the program's data: 21 effect sets of six byte-string fields.
+// OS-free: this header must not include windows.h.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace efx {
+
+// One field: 0 to 255 bytes in the ANSI code page, never converted.
+class FieldText {
+ public:
+  static constexpr std::size_t kMaxBytes = 255;
+
+  FieldText() = default;
+  explicit FieldText(std::string_view text) { Assign(text); }
+
+  // Keeps the first 255 bytes; the cut may split a double-byte character.
+  void Assign(std::string_view text);
+  std::string_view View() const { return {bytes_.data(), size_}; }
+  std::size_t Size() const { return size_; }
+
+  friend bool operator==(const FieldText& a, const FieldText& b) { return a.View() == b.View(); }
+
+ private:
+  std::array<char, kMaxBytes> bytes_{};
+  std::uint8_t size_ = 0;
+};
+
+// The order is the order of the lines in the set file and of the edit boxes.
+enum class Field : int {
+  SetName,
+  CorrectImage,
+  CorrectSound,
+  WrongImage,
+  WrongSound,
+  NormalImage,
+};
+constexpr int kFieldCount = 6;
+
+struct EffectSet {
+  std::array<FieldText, kFieldCount> fields;
+
+  FieldText& operator[](Field f) { return fields[static_cast<int>(f)]; }
+  const FieldText& operator[](Field f) const { return fields[static_cast<int>(f)]; }
+  friend bool operator==(const EffectSet&, const EffectSet&) = default;
+};
+
+constexpr int kSetCount = 21;  // set 0 is the template, 1 to 20 the user's
+constexpr int kTemplateSet = 0;
+using SetTableArray = std::array<EffectSet, kSetCount>;
+
+// Process-wide state, alive from start to exit.
+extern SetTableArray SetTable;
+extern int CurrentSet;
+
+bool IsSetIndex(int n);
+// Throws std::out_of_range for a number outside 0 to 20: no such number may
+// ever index the table.
+EffectSet& SetAt(int n);
+
+void FillWithDefaults(SetTableArray& table);
+void ResetAllSets();
+void StoreFieldText(Field field, std::string_view text);
+void CopyFieldFromTemplate(Field field);
+void CopySetFromTemplate();
+
+}  // namespace efx

@@ -1,0 +1,24 @@
+#pragma once
+// The set file on disk (Win32 file access).
+#include <string>
+
+namespace efx {
+
+extern std::string SetFileName;
+
+inline constexpr const char* kNoFile = "no file";
+// "保存失敗" in code page 932: SetFileName is ANSI bytes.
+inline constexpr const char* kSaveFailed = "\x95\xdb\x91\xb6\x8e\xb8\x94\x73";
+
+// Reads the file named by SetFileName into SetTable; CurrentSet becomes 1.
+// An open failure makes SetFileName "no file" and changes nothing else.
+// A read error part-way throws IoError and leaves SetTable and CurrentSet as
+// they were.
+void LoadSetFile();
+
+// SetFileName becomes path; writes SetTable there. A file that cannot be
+// created makes SetFileName kSaveFailed. A write error throws IoError and
+// leaves any old file as it was.
+void SaveSetFile(const std::string& path);
+
+}  // namespace efx

@@ -1,0 +1,39 @@
+#pragma once
+// The set file as bytes: 126 lines, field n mod 6 of set n div 6. OS-free.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "model/effect_set.h"
+
+namespace efx {
+
+constexpr int kSetFileLines = kSetCount * kFieldCount;  // 126
+
+// Reads a set file fed in chunks of any size, through no buffer of its own
+// beyond one field, so memory does not grow with the file.
+class SetFileReader {
+ public:
+  explicit SetFileReader(SetTableArray& table);
+
+  // Returns false once reading has ended (a 0x1A byte, or 126 lines read);
+  // further bytes are not looked at.
+  bool Feed(std::string_view chunk);
+  // The end of the file: the field being read keeps what it has, every later
+  // field becomes empty.
+  void Finish();
+
+ private:
+  // implementation state is the codec's own
+  SetTableArray& table_;
+  int line_ = 0;
+  std::string field_;
+  bool afterCr_ = false;
+  bool ended_ = false;
+  void EndLine();
+  void EmptyRest();
+};
+
+std::string EncodeSetFile(const SetTableArray& table);
+
+}  // namespace efx

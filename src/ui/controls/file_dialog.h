@@ -1,0 +1,35 @@
+#pragma once
+// The file-open, picture-open and file-save dialogs. comdlg32 is loaded on
+// first use so that start-up does not pay for it.
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+namespace efx::ui {
+
+enum class FileDialogKind { Open, OpenPicture, Save };
+
+struct FileDialogSpec {
+  FileDialogKind kind = FileDialogKind::Open;
+  // "text|pattern|text|pattern", as the layout gives it.
+  std::wstring filter;
+  // Added to a typed name that has none; empty for none.
+  std::wstring defaultExt;
+};
+
+class FileDialog {
+ public:
+  explicit FileDialog(FileDialogSpec spec);
+
+  // The chosen file's full path in the ANSI code page, or nothing when the
+  // user cancels. Opens on the file and filter last chosen in this dialog.
+  std::optional<std::string> Execute(HWND owner);
+
+ private:
+  FileDialogSpec spec_;
+  std::wstring lastFile_;
+  DWORD lastFilterIndex_ = 1;
+};
+
+}  // namespace efx::ui

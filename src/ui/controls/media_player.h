@@ -1,0 +1,27 @@
+#pragma once
+// Plays a chosen sound once through the media control interface. winmm is
+// loaded on first use.
+#include <string>
+
+namespace efx::ui {
+
+class MediaPlayer {
+ public:
+  MediaPlayer() = default;
+  MediaPlayer(const MediaPlayer&) = delete;
+  MediaPlayer& operator=(const MediaPlayer&) = delete;
+  ~MediaPlayer();  // closes what is open
+
+  // Closes what was open (stopping it), opens path with the device its
+  // extension names (".wav" wave audio, ".mid" MIDI sequencer) and starts it
+  // playing; returns at once. Throws AppError with the media layer's own
+  // description (or "原因不明のｴﾗｰ") when the file cannot be opened.
+  void OpenAndPlay(const std::string& ansiPath);
+  bool IsOpen() const { return deviceId_ != 0; }
+
+ private:
+  void Close();
+  unsigned deviceId_ = 0;
+};
+
+}  // namespace efx::ui
