@@ -16,7 +16,7 @@ foreach(tool_source IN LISTS EFX_TEST_TOOLS)
 endforeach()
 
 # One test executable per folder of tests/.
-foreach(suite core model startup ui e2e)
+foreach(suite core model startup controls ui e2e)
   file(GLOB suite_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${suite}/*.cpp)
   if(NOT suite_sources)
     continue()
