@@ -20,14 +20,12 @@ wine_env_start() {
     rm -f "$fifo"
     export DISPLAY=":$display_number"
   fi
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    mkdir -p "$WINEPREFIX"
-    /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
-  fi
+  mkdir -p "$WINEPREFIX"
   /usr/lib/wine/wineserver -p
   # Wine's own services start with the first program; started here they do
   # not inherit, and hold open, the output pipe of a test.
-  /usr/lib/wine/wine64 wineboot >/dev/null 2>&1 </dev/null || true
+  # A new prefix is created here too (about 10 s).
+  /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 </dev/null || true
 }
 
 # Disks that fail for real: a tiny one that fills up and a read-only one.
