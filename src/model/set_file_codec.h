@@ -1,5 +1,6 @@
 #pragma once
 // The set file as bytes: 126 lines, field n mod 6 of set n div 6. OS-free.
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -24,14 +25,19 @@ class SetFileReader {
   void Finish();
 
  private:
-  // implementation state is the codec's own
+  void SkipLfAfterCr(std::string_view& text);
+  void ReadLines(std::string_view text);
+  void Append(std::string_view bytes);
+  void EndLine();
+  void EndAll();
+  FieldText& FieldAt(int line);
+
   SetTableArray& table_;
   int line_ = 0;
-  std::string field_;
+  std::array<char, FieldText::kMaxBytes> field_{};
+  std::size_t fieldSize_ = 0;
   bool afterCr_ = false;
   bool ended_ = false;
-  void EndLine();
-  void EmptyRest();
 };
 
 std::string EncodeSetFile(const SetTableArray& table);
