@@ -1,0 +1,7 @@
+#include "startup/startup.h"
+
+namespace efx {
+
+std::string StartDir;
+
+}  // namespace efx

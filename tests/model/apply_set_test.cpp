@@ -1,0 +1,250 @@
+#include "model/apply_set.h"
+
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "model/effect_set.h"
+#include "startup/startup.h"
+#include "support/scratch_folder.h"
+
+namespace efx {
+namespace {
+
+using test::FileExists;
+using test::ReadBytes;
+using test::WriteBytes;
+
+constexpr std::array<Field, 5> kSources = {Field::CorrectImage, Field::CorrectSound,
+                                           Field::WrongImage, Field::WrongSound,
+                                           Field::NormalImage};
+constexpr std::array<const char*, 5> kDestinations = {"maru1.bmp", "maru1.wav", "batu1.bmp",
+                                                      "batu1.wav", "mascot.bmp"};
+
+FILETIME LastWriteTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  EXPECT_TRUE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) << path;
+  return data.ftLastWriteTime;
+}
+
+void SetLastWriteTime(const std::string& path, FILETIME time) {
+  HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+  SetFileTime(file, nullptr, nullptr, &time);
+  CloseHandle(file);
+}
+
+// Holds a file open without sharing, as a program using it would.
+class HeldOpen {
+ public:
+  explicit HeldOpen(const std::string& path)
+      : handle_(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    EXPECT_NE(handle_, INVALID_HANDLE_VALUE) << path;
+  }
+  ~HeldOpen() { CloseHandle(handle_); }
+  HeldOpen(const HeldOpen&) = delete;
+  HeldOpen& operator=(const HeldOpen&) = delete;
+
+ private:
+  HANDLE handle_;
+};
+
+class ApplySetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAllSets();
+    CurrentSet = 1;
+    StartDir = folder_.Dir();
+  }
+  std::string InStart(const std::string& name) const { return StartDir + name; }
+  std::string Destination(int row) const { return InStart(kDestinations[row]); }
+
+  // Five sources "<prefix>0.src" .. "<prefix>4.src" in StartDir, named by set n.
+  void MakeSet(int n, const std::string& prefix) {
+    for (int row = 0; row < 5; ++row) {
+      std::string path = InStart(prefix + std::to_string(row) + ".src");
+      WriteBytes(path, prefix + " content of row " + std::to_string(row));
+      SetAt(n)[kSources[row]].Assign(path);
+    }
+  }
+  void MakeOldDestinations() {
+    for (int row = 0; row < 5; ++row) WriteBytes(Destination(row), "old " + std::to_string(row));
+  }
+  std::string Content(int n, int row) const {
+    return ReadBytes(std::string(SetAt(n)[kSources[row]].View()));
+  }
+
+  test::ScratchFolder folder_;
+};
+
+TEST_F(ApplySetTest, FiveSourcesGiveByteIdenticalCopiesWithTheSourcesTimes) {
+  MakeSet(3, "three");
+  SetAt(3)[Field::SetName].Assign("maru1.bmp");
+  const FILETIME old_time{0x12345678, 0x01c00000};
+  for (Field source : kSources) SetLastWriteTime(std::string(SetAt(3)[source].View()), old_time);
+  MakeOldDestinations();
+  CurrentSet = 3;
+
+  ApplyCurrentSet();
+
+  for (int row = 0; row < 5; ++row) {
+    SCOPED_TRACE(kDestinations[row]);
+    EXPECT_EQ(ReadBytes(Destination(row)), Content(3, row));
+    FILETIME copied = LastWriteTime(Destination(row));
+    EXPECT_EQ(copied.dwLowDateTime, old_time.dwLowDateTime);
+    EXPECT_EQ(copied.dwHighDateTime, old_time.dwHighDateTime);
+  }
+}
+
+TEST_F(ApplySetTest, DestinationExtensionIsFixedWhateverTheSource) {
+  const std::string midi = InStart("tune.mid");
+  WriteBytes(midi, "MThd midi bytes");
+  SetAt(1)[Field::CorrectSound].Assign(midi);
+
+  ApplyCurrentSet();
+
+  EXPECT_EQ(ReadBytes(InStart("maru1.wav")), "MThd midi bytes");
+  EXPECT_FALSE(FileExists(InStart("maru1.mid")));
+}
+
+TEST_F(ApplySetTest, DestinationHeldOpenKeepsItsContentAndTheOthersAreCopied) {
+  MakeSet(1, "one");
+  for (int held = 0; held < 5; ++held) {
+    SCOPED_TRACE(kDestinations[held]);
+    MakeOldDestinations();
+    {
+      HeldOpen lock(Destination(held));
+      ApplyCurrentSet();
+    }
+    for (int row = 0; row < 5; ++row) {
+      EXPECT_EQ(ReadBytes(Destination(row)),
+                row == held ? "old " + std::to_string(row) : Content(1, row));
+    }
+  }
+}
+
+TEST_F(ApplySetTest, CurrentSetZeroAppliesTheTemplate) {
+  MakeSet(0, "template");
+  MakeSet(1, "one");
+  CurrentSet = 0;
+
+  ApplyCurrentSet();
+
+  for (int row = 0; row < 5; ++row) EXPECT_EQ(ReadBytes(Destination(row)), Content(0, row));
+}
+
+// Sources that cannot be copied must not cost the destination its old file.
+TEST_F(ApplySetTest, SourceThatCannotBeReadLeavesTheOldDestination) {
+  CreateDirectoryA(InStart("a folder").c_str(), nullptr);
+  WriteBytes(InStart("locked.bmp"), "locked");
+  HeldOpen lock(InStart("locked.bmp"));
+  SetAt(1)[Field::CorrectImage].Assign("");
+  SetAt(1)[Field::CorrectSound].Assign(InStart("missing.wav"));
+  SetAt(1)[Field::WrongImage].Assign(InStart("locked.bmp"));
+  SetAt(1)[Field::WrongSound].Assign(InStart("a folder"));
+  SetAt(1)[Field::NormalImage].Assign("missing.bmp");
+  MakeOldDestinations();
+
+  ApplyCurrentSet();
+
+  for (int row = 0; row < 5; ++row) {
+    EXPECT_EQ(ReadBytes(Destination(row)), "old " + std::to_string(row)) << kDestinations[row];
+  }
+}
+
+TEST_F(ApplySetTest, SourceThatIsItsOwnDestinationSurvives) {
+  MakeOldDestinations();
+  std::string upper = folder_.Path() + "\\MARU1.WAV";
+  std::string dotted = folder_.Path() + "\\.\\batu1.bmp";
+  std::string parent = folder_.Path() + "\\..\\";
+  parent += folder_.Path().substr(folder_.Path().rfind('\\') + 1) + "\\batu1.wav";
+  SetAt(1)[Field::CorrectImage].Assign("maru1.bmp");
+  SetAt(1)[Field::CorrectSound].Assign(upper);
+  SetAt(1)[Field::WrongImage].Assign(dotted);
+  SetAt(1)[Field::WrongSound].Assign(parent);
+  SetAt(1)[Field::NormalImage].Assign("Mascot.BMP");
+
+  ApplyCurrentSet();
+
+  for (int row = 0; row < 5; ++row) {
+    EXPECT_EQ(ReadBytes(Destination(row)), "old " + std::to_string(row)) << kDestinations[row];
+  }
+}
+
+// Wine run as root copies over a read-only file that Windows refuses; the
+// attribute left behind shows whether the old copy was really replaced.
+TEST_F(ApplySetTest, ReadOnlySourceDoesNotBlockLaterApplies) {
+  MakeSet(1, "one");
+  MakeSet(2, "two");
+  for (Field source : kSources) {
+    SetFileAttributesA(std::string(SetAt(1)[source].View()).c_str(), FILE_ATTRIBUTE_READONLY);
+  }
+
+  ApplyCurrentSet();
+  for (int row = 0; row < 5; ++row) {
+    EXPECT_TRUE(GetFileAttributesA(Destination(row).c_str()) & FILE_ATTRIBUTE_READONLY);
+  }
+  CurrentSet = 2;
+  ApplyCurrentSet();
+
+  for (int row = 0; row < 5; ++row) {
+    EXPECT_EQ(ReadBytes(Destination(row)), Content(2, row));
+    EXPECT_FALSE(GetFileAttributesA(Destination(row).c_str()) & FILE_ATTRIBUTE_READONLY);
+  }
+}
+
+TEST_F(ApplySetTest, OverLongSourceSkipsOnlyItsRow) {
+  MakeSet(1, "one");
+  std::string deep = folder_.Path();
+  while (deep.size() < 200) {
+    deep += "\\abcdefghijklmnopqrstuvwxyz";
+    CreateDirectoryA(deep.c_str(), nullptr);
+  }
+  std::string long_source = deep + "\\long.bmp";
+  WriteBytes(long_source, "long");
+  ASSERT_EQ(ReadBytes(long_source), "long");
+  SetAt(1)[Field::WrongImage].Assign(long_source);
+  MakeOldDestinations();
+
+  ApplyCurrentSet();
+
+  for (int row = 0; row < 5; ++row) {
+    EXPECT_EQ(ReadBytes(Destination(row)), row == 2 ? "old 2" : Content(1, row));
+  }
+}
+
+// A StartDir of 191 bytes puts four destinations at 200 bytes and
+// "mascot.bmp" at 201.
+TEST_F(ApplySetTest, OverLongDestinationSkipsOnlyItsRow) {
+  MakeSet(1, "one");
+  std::string start = folder_.Path() + "\\";
+  start += std::string(190 - start.size(), 'd');
+  ASSERT_TRUE(CreateDirectoryA(start.c_str(), nullptr));
+  StartDir = start + "\\";
+  ASSERT_EQ(StartDir.size(), 191u);
+
+  ApplyCurrentSet();
+
+  for (int row = 0; row < 4; ++row) EXPECT_EQ(ReadBytes(Destination(row)), Content(1, row));
+  EXPECT_FALSE(FileExists(Destination(4)));
+}
+
+TEST_F(ApplySetTest, RelativeSourceIsFoundInStartDirAfterTheWorkingDirectoryMoved) {
+  WriteBytes(InStart("seikai.bmp"), "in the start folder");
+  const std::string elsewhere = InStart("elsewhere");
+  CreateDirectoryA(elsewhere.c_str(), nullptr);
+  WriteBytes(elsewhere + "\\seikai.bmp", "in the folder of the last dialog");
+  SetCurrentDirectoryA(elsewhere.c_str());
+
+  ApplyCurrentSet();
+
+  EXPECT_EQ(ReadBytes(InStart("maru1.bmp")), "in the start folder");
+  EXPECT_FALSE(FileExists(elsewhere + "\\maru1.bmp"));
+}
+
+}  // namespace
+}  // namespace efx
