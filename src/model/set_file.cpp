@@ -1,7 +1,127 @@
 #include "model/set_file.h"
 
+#include <windows.h>
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "model/app_error.h"
+#include "model/set_file_codec.h"
+
 namespace efx {
 
 std::string SetFileName;
+
+namespace {
+
+// A longer name is never cut: a cut one could name a different file.
+constexpr std::size_t kMaxNameBytes = 259;
+constexpr DWORD kReadChunk = 64 * 1024;
+constexpr DWORD kUnwritableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                        FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
+
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  ~FileHandle() {
+    if (IsOpen()) CloseHandle(handle_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+// Reads into a scratch table so a read error leaves the real one untouched.
+void ReadTable(HANDLE file, SetTableArray& table) {
+  SetFileReader reader(table);
+  std::vector<char> buffer(kReadChunk);
+  DWORD got = 0;
+  do {
+    if (!ReadFile(file, buffer.data(), kReadChunk, &got, nullptr)) throw IoError(GetLastError());
+  } while (got > 0 && reader.Feed({buffer.data(), got}));
+  reader.Finish();
+}
+
+void WriteAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+      throw IoError(GetLastError());
+    }
+    bytes.remove_prefix(written);
+  }
+}
+
+// The attribute check is our own: not every system refuses to replace such a
+// file for a privileged user.
+bool MayReplace(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes == INVALID_FILE_ATTRIBUTES || (attributes & kUnwritableAttributes) == 0;
+}
+
+std::string FolderOf(const std::string& path) {
+  std::size_t cut = path.find_last_of("\\/:");
+  if (cut == std::string::npos) return ".";
+  return path.substr(0, cut + 1);
+}
+
+// Returns false if the file cannot be opened; a write error throws.
+bool WriteNewFile(const char* name, std::string_view bytes) {
+  FileHandle file(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsOpen()) return false;
+  WriteAll(file.Get(), bytes);
+  return true;
+}
+
+// The target is replaced only by a whole file written beside it, so a failure
+// leaves the old one as it was and no temporary file behind.
+bool WriteThenReplace(const std::string& path, std::string_view bytes) {
+  char temp[MAX_PATH];
+  if (GetTempFileNameA(FolderOf(path).c_str(), "efx", 0, temp) == 0) return false;
+  bool replaced = false;
+  try {
+    replaced = WriteNewFile(temp, bytes) &&
+               MoveFileExA(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  } catch (...) {
+    DeleteFileA(temp);
+    throw;
+  }
+  if (!replaced) DeleteFileA(temp);
+  return replaced;
+}
+
+}  // namespace
+
+void LoadSetFile() {
+  if (SetFileName.size() > kMaxNameBytes) {
+    SetFileName = kNoFile;
+    return;
+  }
+  FileHandle file(CreateFileA(SetFileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsOpen()) {
+    SetFileName = kNoFile;
+    return;
+  }
+  auto scratch = std::make_unique<SetTableArray>();
+  ReadTable(file.Get(), *scratch);
+  SetTable = *scratch;
+  CurrentSet = 1;
+}
+
+void SaveSetFile(const std::string& path) {
+  SetFileName = path;
+  if (path.size() > kMaxNameBytes || !MayReplace(path) ||
+      !WriteThenReplace(path, EncodeSetFile(SetTable))) {
+    SetFileName = kSaveFailed;
+  }
+}
 
 }  // namespace efx

@@ -1,0 +1,296 @@
+#include "model/set_file.h"
+
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/app_error.h"
+#include "model/effect_set.h"
+#include "model/set_file_codec.h"
+#include "support/scratch_folder.h"
+
+namespace efx {
+namespace {
+
+using test::ReadBytes;
+using test::ScratchFolder;
+using test::WriteBytes;
+
+// Handles held by "another" opener: share modes are checked per open, not per process.
+class HeldFile {
+ public:
+  HeldFile(const std::string& path, DWORD access, DWORD share)
+      : handle_(CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~HeldFile() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  HANDLE Get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::string name = found.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
+
+std::string EnvPath(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : value;
+}
+
+// Every field different from the defaults, the template included, some 255 bytes long.
+SetTableArray DistinctTable() {
+  SetTableArray table;
+  for (int n = 0; n < kSetCount; ++n) {
+    for (int f = 0; f < kFieldCount; ++f) {
+      std::string text = "s" + std::to_string(n) + "f" + std::to_string(f) + "\x82\xa0\n";
+      if ((n + f) % 7 == 0) text.resize(FieldText::kMaxBytes, 'p');
+      table[static_cast<std::size_t>(n)].fields[static_cast<std::size_t>(f)].Assign(text);
+    }
+  }
+  return table;
+}
+
+std::string NumberedLines(int count) {
+  std::string text;
+  for (int n = 0; n < count; ++n) text += "line" + std::to_string(n) + "\r\n";
+  return text;
+}
+
+class SetFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAllSets();
+    SetTable[4][Field::WrongSound].Assign("before");
+    CurrentSet = 5;
+    before_ = SetTable;
+  }
+
+  void ExpectTableUntouched() {
+    EXPECT_TRUE(SetTable == before_);
+    EXPECT_EQ(CurrentSet, 5);
+  }
+
+  ScratchFolder folder_;
+  std::string target_ = folder_.Path() + "\\sets.nam";
+  SetTableArray before_;
+};
+
+TEST_F(SetFileTest, SaveThenLoadGivesTheTableBackTemplateIncluded) {
+  SetTable = DistinctTable();
+  SaveSetFile(target_);
+  EXPECT_EQ(SetFileName, target_);
+  EXPECT_EQ(ReadBytes(target_), EncodeSetFile(DistinctTable()));
+  EXPECT_EQ(GetFileAttributesA(target_.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(FilesIn(folder_.Path()), std::vector<std::string>{"sets.nam"});
+
+  ResetAllSets();
+  CurrentSet = 9;
+  LoadSetFile();
+  EXPECT_EQ(SetFileName, target_);
+  EXPECT_TRUE(SetTable == DistinctTable());
+  EXPECT_EQ(CurrentSet, 1);
+}
+
+TEST_F(SetFileTest, SaveReplacesAnExistingFileWhole) {
+  WriteBytes(target_, std::string(100000, 'o'));
+  SaveSetFile(target_);
+  EXPECT_EQ(SetFileName, target_);
+  EXPECT_EQ(ReadBytes(target_), EncodeSetFile(SetTable));
+  EXPECT_EQ(FilesIn(folder_.Path()), std::vector<std::string>{"sets.nam"});
+}
+
+TEST_F(SetFileTest, LoadFollowsTheLineRulesAndEmptiesFieldsPastTheEnd) {
+  WriteBytes(target_, NumberedLines(10));
+  SetFileName = target_;
+  LoadSetFile();
+  EXPECT_EQ(CurrentSet, 1);
+  EXPECT_EQ(SetFileName, target_);
+  EXPECT_EQ(SetTable[0][Field::SetName].View(), "line0");
+  EXPECT_EQ(SetTable[1][Field::WrongImage].View(), "line9");
+  EXPECT_EQ(SetTable[1][Field::WrongSound].View(), "");
+  EXPECT_EQ(SetTable[20][Field::NormalImage].View(), "");
+}
+
+// The CR and its LF arrive in different reads from the disk.
+TEST_F(SetFileTest, LongLineWithCrLfAcrossReadsLeavesNextLineWhole) {
+  const std::size_t read_chunk = 64 * 1024;
+  WriteBytes(target_, std::string(read_chunk - 1, 'a') + "\r\nsecond\r\nthird");
+  SetFileName = target_;
+  LoadSetFile();
+  EXPECT_EQ(SetTable[0][Field::SetName].View(), std::string(255, 'a'));
+  EXPECT_EQ(SetTable[0][Field::CorrectImage].View(), "second");
+  EXPECT_EQ(SetTable[0][Field::CorrectSound].View(), "third");
+}
+
+TEST_F(SetFileTest, UnopenableNamesGiveNoFileAndLeaveTheTable) {
+  std::string long_name = folder_.Path() + "\\";
+  long_name += std::string(259 - long_name.size(), 'n');
+  WriteBytes(long_name, NumberedLines(126));  // what a cut name would open
+  for (const std::string& name :
+       {folder_.Path() + "\\missing.nam", std::string(), long_name + ".nam", folder_.Path()}) {
+    SetFileName = name;
+    LoadSetFile();
+    EXPECT_EQ(SetFileName, kNoFile) << name;
+    ExpectTableUntouched();
+  }
+}
+
+struct Holder {
+  const char* name;
+  DWORD access;
+  DWORD share;
+  bool loads;
+};
+
+class SetFileHeldTest : public SetFileTest, public ::testing::WithParamInterface<Holder> {};
+
+TEST_P(SetFileHeldTest, LoadOpensOnlyWhenOthersOnlyRead) {
+  WriteBytes(target_, NumberedLines(126));
+  HeldFile held(target_, GetParam().access, GetParam().share);
+  ASSERT_NE(held.Get(), INVALID_HANDLE_VALUE);
+  SetFileName = target_;
+  LoadSetFile();
+  if (GetParam().loads) {
+    EXPECT_EQ(SetFileName, target_);
+    EXPECT_EQ(SetTable[20][Field::NormalImage].View(), "line125");
+  } else {
+    EXPECT_EQ(SetFileName, kNoFile);
+    ExpectTableUntouched();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, SetFileHeldTest,
+    ::testing::Values(Holder{"ReadingSharingRead", GENERIC_READ, FILE_SHARE_READ, true},
+                      Holder{"ReadingSharingNothing", GENERIC_READ, 0, false},
+                      Holder{"WritingSharingAll", GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A real read error part-way: the set file is a pipe whose writer goes away
+// after the first lines (ERROR_BROKEN_PIPE). Byte-range locks cannot make
+// one here: Wine does not enforce them on reads.
+TEST_F(SetFileTest, ReadErrorPartWayThrowsAndLeavesTableAndCurrentSet) {
+  std::string pipe_name = "\\\\.\\pipe\\efx_set_file_" + std::to_string(GetCurrentProcessId());
+  HANDLE pipe = CreateNamedPipeA(pipe_name.c_str(), PIPE_ACCESS_OUTBOUND,
+                                 PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  std::thread writer([pipe] {
+    ConnectNamedPipe(pipe, nullptr);
+    std::string lines = NumberedLines(10);
+    DWORD written = 0;
+    WriteFile(pipe, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
+    FlushFileBuffers(pipe);
+    CloseHandle(pipe);
+  });
+  SetFileName = pipe_name;
+  try {
+    LoadSetFile();
+    ADD_FAILURE() << "no error";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.Code(), static_cast<unsigned long>(ERROR_BROKEN_PIPE));
+    EXPECT_EQ(error.Message(), L"I/O ｴﾗｰ (109)");
+  }
+  writer.join();
+  EXPECT_EQ(SetFileName, pipe_name);
+  ExpectTableUntouched();
+}
+
+struct Unwritable {
+  const char* name;
+  DWORD attributes;
+};
+
+class SetFileAttributeTest : public SetFileTest,
+                             public ::testing::WithParamInterface<Unwritable> {};
+
+TEST_P(SetFileAttributeTest, SaveRefusesAndKeepsTheOldFile) {
+  WriteBytes(target_, "old\r\n");
+  ASSERT_TRUE(SetFileAttributesA(target_.c_str(), GetParam().attributes));
+  SaveSetFile(target_);
+  EXPECT_EQ(SetFileName, kSaveFailed);
+  EXPECT_EQ(ReadBytes(target_), "old\r\n");
+  EXPECT_EQ(GetFileAttributesA(target_.c_str()) & GetParam().attributes, GetParam().attributes);
+  EXPECT_EQ(FilesIn(folder_.Path()), std::vector<std::string>{"sets.nam"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Attributes, SetFileAttributeTest,
+                         ::testing::Values(Unwritable{"ReadOnly", FILE_ATTRIBUTE_READONLY},
+                                           Unwritable{"Hidden", FILE_ATTRIBUTE_HIDDEN},
+                                           Unwritable{"System", FILE_ATTRIBUTE_SYSTEM}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SetFileTest, SaveOverAFileHeldWithoutWriteSharingFailsAndKeepsIt) {
+  WriteBytes(target_, "old\r\n");
+  for (DWORD share : {DWORD{0}, DWORD{FILE_SHARE_READ}}) {
+    HeldFile held(target_, GENERIC_READ, share);
+    ASSERT_NE(held.Get(), INVALID_HANDLE_VALUE);
+    SaveSetFile(target_);
+    EXPECT_EQ(SetFileName, kSaveFailed) << share;
+  }
+  EXPECT_EQ(ReadBytes(target_), "old\r\n");
+  EXPECT_EQ(FilesIn(folder_.Path()), std::vector<std::string>{"sets.nam"});
+}
+
+TEST_F(SetFileTest, SaveToUncreatableNamesFails) {
+  std::string long_name = folder_.Path() + "\\";
+  long_name += std::string(259 - long_name.size(), 'n');
+  std::string readonly_disk = EnvPath("EFX_READONLY_DISK");
+  ASSERT_FALSE(readonly_disk.empty());
+  for (const std::string& name :
+       {long_name + ".nam", folder_.Path() + "\\no such folder\\x.nam", folder_.Path(),
+        readonly_disk + "\\new.nam", readonly_disk + "\\existing.nam"}) {
+    SaveSetFile(name);
+    EXPECT_EQ(SetFileName, kSaveFailed) << name;
+  }
+  EXPECT_EQ(FilesIn(folder_.Path()), std::vector<std::string>{});
+  EXPECT_EQ(FilesIn(readonly_disk), std::vector<std::string>{"existing.nam"});
+  EXPECT_EQ(ReadBytes(readonly_disk + "\\existing.nam"), "existing\r\n");
+}
+
+// A full disk for real: the small disk is filled before the save.
+TEST_F(SetFileTest, WriteErrorOnFullDiskThrowsAndKeepsTheOldFileByteForByte) {
+  ScratchFolder small(EnvPath("EFX_SMALL_DISK"));
+  std::string target = small.Path() + "\\sets.nam";
+  WriteBytes(target, "old\r\n");
+  HANDLE filler = CreateFileA((small.Path() + "\\filler").c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(filler, INVALID_HANDLE_VALUE);
+  std::string block(4096, 'f');
+  DWORD written = 0;
+  while (WriteFile(filler, block.data(), 4096, &written, nullptr) && written == 4096) {
+  }
+  CloseHandle(filler);
+  SetTable = DistinctTable();
+  try {
+    SaveSetFile(target);
+    ADD_FAILURE() << "no error";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.Code(), static_cast<unsigned long>(ERROR_DISK_FULL));
+    EXPECT_EQ(error.Message(), L"I/O ｴﾗｰ (112)");
+  }
+  EXPECT_EQ(SetFileName, target);
+  EXPECT_EQ(ReadBytes(target), "old\r\n");
+  EXPECT_EQ(FilesIn(small.Path()), (std::vector<std::string>{"filler", "sets.nam"}));
+}
+
+}  // namespace
+}  // namespace efx
