@@ -20,21 +20,54 @@ using test::ReadBytes;
 using test::ScratchFolder;
 using test::WriteBytes;
 
-// Handles held by "another" opener: share modes are checked per open, not per process.
+// The file held open by another process (tests/tools/hold_file) until this
+// object goes away.
 class HeldFile {
  public:
-  HeldFile(const std::string& path, DWORD access, DWORD share)
-      : handle_(CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  HeldFile(const std::string& path, DWORD access, DWORD share) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE child_in = nullptr;
+    HANDLE child_out = nullptr;
+    CreatePipe(&child_in, &to_child_, &inherit, 0);
+    CreatePipe(&from_child_, &child_out, &inherit, 0);
+    SetHandleInformation(to_child_, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(from_child_, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = child_in;
+    startup.hStdOutput = child_out;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    std::string command = "\"" + test::WindowsPath(EFX_BINARY_DIR "/hold_file.exe") + "\" \"" +
+                          path + "\" " + std::to_string(access) + " " + std::to_string(share);
+    started_ = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                              &startup, &process_) != 0;
+    CloseHandle(child_in);
+    CloseHandle(child_out);
+    char reply[4] = {};
+    DWORD got = 0;
+    held_ = started_ && ReadFile(from_child_, reply, sizeof reply, &got, nullptr) &&
+            std::string(reply, got) == "held";
+  }
   ~HeldFile() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    CloseHandle(to_child_);
+    if (started_) {
+      WaitForSingleObject(process_.hProcess, 10000);
+      CloseHandle(process_.hProcess);
+      CloseHandle(process_.hThread);
+    }
+    CloseHandle(from_child_);
   }
   HeldFile(const HeldFile&) = delete;
   HeldFile& operator=(const HeldFile&) = delete;
-  HANDLE Get() const { return handle_; }
+  bool Held() const { return held_; }
 
  private:
-  HANDLE handle_;
+  HANDLE to_child_ = nullptr;
+  HANDLE from_child_ = nullptr;
+  PROCESS_INFORMATION process_{};
+  bool started_ = false;
+  bool held_ = false;
 };
 
 std::vector<std::string> FilesIn(const std::string& folder) {
@@ -165,7 +198,7 @@ class SetFileHeldTest : public SetFileTest, public ::testing::WithParamInterface
 TEST_P(SetFileHeldTest, LoadOpensOnlyWhenOthersOnlyRead) {
   WriteBytes(target_, NumberedLines(126));
   HeldFile held(target_, GetParam().access, GetParam().share);
-  ASSERT_NE(held.Get(), INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(held.Held());
   SetFileName = target_;
   LoadSetFile();
   if (GetParam().loads) {
@@ -242,7 +275,7 @@ TEST_F(SetFileTest, SaveOverAFileHeldWithoutWriteSharingFailsAndKeepsIt) {
   WriteBytes(target_, "old\r\n");
   for (DWORD share : {DWORD{0}, DWORD{FILE_SHARE_READ}}) {
     HeldFile held(target_, GENERIC_READ, share);
-    ASSERT_NE(held.Get(), INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(held.Held());
     SaveSetFile(target_);
     EXPECT_EQ(SetFileName, kSaveFailed) << share;
   }
