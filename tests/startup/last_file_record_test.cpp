@@ -1,0 +1,133 @@
+#include "startup/last_file_record.h"
+
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "model/app_error.h"
+#include "model/set_file.h"
+#include "startup/startup.h"
+#include "support/scratch_folder.h"
+
+namespace efx {
+namespace {
+
+using test::ReadBytes;
+using test::ScratchFolder;
+using test::WriteBytes;
+
+std::wstring Wide(const std::string& ansi) {
+  std::wstring wide(ansi.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(),
+                          static_cast<int>(wide.size()))));
+  return wide;
+}
+
+// The error the quit reports, or empty when the record was written.
+std::wstring WriteError() {
+  try {
+    WriteLastFileRecord();
+  } catch (const AppError& error) {
+    return error.Message();
+  }
+  return {};
+}
+
+class LastFileRecordTest : public ::testing::Test {
+ protected:
+  void SetUp() override { StartDir = folder_.Dir(); }
+  std::string IniPath() const { return StartDir + "teacher.ini"; }
+
+  ScratchFolder folder_;
+};
+
+struct ReadCase {
+  const char* label;
+  const char* ini;  // nullptr: no teacher.ini at all
+  std::string expected;
+};
+
+class ReadRecordTest : public LastFileRecordTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadRecordTest, GivesTheValueOrEmpty) {
+  if (GetParam().ini) WriteBytes(IniPath(), GetParam().ini);
+  EXPECT_EQ(ReadLastFileRecord(), GetParam().expected);
+}
+
+const std::string kLongValue(1100, 'v');
+const std::string kLongIni = "[TEACHERFILE]\r\nteachername=" + kLongValue + "\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadRecordTest,
+    ::testing::Values(
+        ReadCase{"NoFile", nullptr, ""},
+        ReadCase{"NoSection", "[OTHER]\r\nteachername=x.nam\r\n", ""},
+        ReadCase{"NoKey", "[TEACHERFILE]\r\nteacher=x.nam\r\n", ""},
+        ReadCase{"Plain", "[TEACHERFILE]\r\nteachername=C:\\sets\\x.nam\r\n", "C:\\sets\\x.nam"},
+        ReadCase{"AnyCase", "[teacherFile]\r\nTEACHERNAME=x.nam\r\n", "x.nam"},
+        ReadCase{"ShiftJis", "[TEACHERFILE]\r\nteachername=\x95\x5c.nam\r\n", "\x95\x5c.nam"},
+        ReadCase{"At1023Bytes", kLongIni.c_str(), kLongValue.substr(0, 1023)}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(LastFileRecordTest, WriteCreatesFileAndSectionAndReadsBack) {
+  SetFileName = "Z:\\sets\\\x95\x5c.nam";
+  ASSERT_EQ(WriteError(), L"");
+  EXPECT_EQ(ReadBytes(IniPath()), "[TEACHERFILE]\r\nteachername=Z:\\sets\\\x95\x5c.nam\r\n");
+  EXPECT_EQ(ReadLastFileRecord(), SetFileName);
+}
+
+TEST_F(LastFileRecordTest, WriteChangesOnlyItsKey) {
+  WriteBytes(IniPath(),
+             "[OTHER]\r\nkey=1\r\n[TEACHERFILE]\r\nteacherid=7\r\nteachername=old.nam\r\n"
+             "[LAST]\r\nmore=yes\r\n");
+  SetFileName = "\x95\xdb\x91\xb6\x8e\xb8\x94\x73";
+
+  ASSERT_EQ(WriteError(), L"");
+
+  EXPECT_EQ(ReadBytes(IniPath()),
+            "[OTHER]\r\nkey=1\r\n[TEACHERFILE]\r\nteacherid=7\r\nteachername=" + SetFileName +
+                "\r\n[LAST]\r\nmore=yes\r\n");
+}
+
+// Run as root, Wine would rewrite the file; Windows refuses.
+TEST_F(LastFileRecordTest, ReadOnlyRecordIsRefusedWithItsPath) {
+  const std::string folder = folder_.Dir() + "\x95\x5c";
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  StartDir = folder + "\\";
+  const std::string before = "[TEACHERFILE]\r\nteachername=kept.nam\r\n";
+  WriteBytes(IniPath(), before);
+  SetFileAttributesA(IniPath().c_str(), FILE_ATTRIBUTE_READONLY);
+  SetFileName = "new.nam";
+
+  EXPECT_EQ(WriteError(), Wide(IniPath()) + L" に書き込めません");
+  EXPECT_NE(WriteError().find(L"表\\teacher.ini"), std::wstring::npos);
+  EXPECT_EQ(ReadBytes(IniPath()), before);
+}
+
+TEST(LastFileRecordDiskTest, FullDiskIsRefusedWithThePath) {
+  const char* small_disk = std::getenv("EFX_SMALL_DISK");
+  ASSERT_NE(small_disk, nullptr) << "scripts/test.sh provides EFX_SMALL_DISK";
+  ScratchFolder folder(small_disk);
+  StartDir = folder.Dir();
+  const std::string filler = folder.Dir() + "filler";
+  {
+    HANDLE file = CreateFileA(filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    std::string block(4096, 'f');
+    DWORD written = 0;
+    while (WriteFile(file, block.data(), 4096, &written, nullptr) && written > 0) {
+    }
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    CloseHandle(file);
+  }
+  SetFileName = "full.nam";
+
+  EXPECT_EQ(WriteError(), Wide(StartDir + "teacher.ini") + L" に書き込めません");
+}
+
+}  // namespace
+}  // namespace efx

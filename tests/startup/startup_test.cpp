@@ -1,0 +1,138 @@
+#include "startup/startup.h"
+
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "model/effect_set.h"
+#include "model/set_file.h"
+#include "model/set_file_codec.h"
+#include "support/scratch_folder.h"
+
+namespace efx {
+namespace {
+
+using test::ScratchFolder;
+using test::WriteBytes;
+
+// "表": its second byte is a backslash in code page 932.
+constexpr const char* kHyou = "\x95\x5c";
+
+SetTableArray DefaultTable() {
+  SetTableArray table;
+  FillWithDefaults(table);
+  return table;
+}
+
+SetTableArray NumberedTable() {
+  SetTableArray table;
+  for (int n = 0; n < kSetCount; ++n) {
+    for (FieldText& field : table[static_cast<std::size_t>(n)].fields) {
+      field.Assign("set " + std::to_string(n));
+    }
+  }
+  return table;
+}
+
+void WriteRecord(const std::string& dir, const std::string& name) {
+  WriteBytes(dir + "teacher.ini", "[TEACHERFILE]\r\nteachername=" + name + "\r\n");
+}
+
+class StartUpTest : public ::testing::Test {
+ protected:
+  // Leftovers of an earlier run that StartUp must replace.
+  void SetUp() override {
+    SetAt(4)[Field::SetName].Assign("stale");
+    CurrentSet = 4;
+    SetFileName = "stale.nam";
+  }
+
+  ScratchFolder folder_;
+};
+
+TEST_F(StartUpTest, EmptyFolderGivesDefaultsSetOneAndNoFile) {
+  StartUp();
+
+  EXPECT_EQ(StartDir, folder_.Dir());
+  EXPECT_EQ(CurrentSet, 1);
+  EXPECT_EQ(SetFileName, "no file");
+  EXPECT_TRUE(SetTable == DefaultTable());
+}
+
+TEST_F(StartUpTest, RecordedSetFileIsLoadedAtSetOne) {
+  CreateDirectoryA((folder_.Dir() + "sets").c_str(), nullptr);
+  const std::string set_file = folder_.Dir() + "sets\\mine.nam";
+  WriteBytes(set_file, EncodeSetFile(NumberedTable()));
+  WriteRecord(folder_.Dir(), set_file);
+
+  StartUp();
+
+  EXPECT_EQ(SetFileName, set_file);
+  EXPECT_EQ(CurrentSet, 1);
+  EXPECT_TRUE(SetTable == NumberedTable());
+}
+
+TEST_F(StartUpTest, RecordedMissingFileGivesNoFileAndDefaults) {
+  WriteRecord(folder_.Dir(), folder_.Dir() + "gone.nam");
+
+  StartUp();
+
+  EXPECT_EQ(SetFileName, "no file");
+  EXPECT_EQ(CurrentSet, 1);
+  EXPECT_TRUE(SetTable == DefaultTable());
+}
+
+TEST_F(StartUpTest, RecordedNoFileIsANameLikeAnyOther) {
+  WriteBytes(folder_.Dir() + "no file", EncodeSetFile(NumberedTable()));
+  WriteRecord(folder_.Dir(), "no file");
+
+  StartUp();
+
+  EXPECT_EQ(SetFileName, "no file");
+  EXPECT_TRUE(SetTable == NumberedTable());
+}
+
+TEST(StartDirTest, FolderEndingInADoubleByteBackslashStillGetsOne) {
+  ASSERT_EQ(GetACP(), 932u);
+  ScratchFolder parent;
+  const std::string folder = parent.Dir() + "efx" + kHyou;
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
+
+  StartUp();
+
+  EXPECT_EQ(StartDir, folder + "\\");
+}
+
+TEST(StartDirTest, DriveRootKeepsItsSingleBackslash) {
+  ScratchFolder folder;  // returns to the earlier working directory afterwards
+  ASSERT_TRUE(SetCurrentDirectoryA("Z:\\"));
+
+  StartUp();
+
+  EXPECT_EQ(StartDir, "Z:\\");
+}
+
+// Double-byte names make a path of well over 259 bytes that the system still
+// takes as a working directory; it is kept whole.
+TEST(StartDirTest, WorkingDirectoryOverTwoHundredFiftyNineBytesIsKeptWhole) {
+  ASSERT_EQ(GetACP(), 932u);
+  ScratchFolder parent;
+  std::string folder = parent.Path();
+  std::string component;
+  for (int i = 0; i < 60; ++i) component += kHyou;
+  while (folder.size() <= 300) {
+    folder += "\\" + component;
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << GetLastError();
+  }
+  ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str())) << GetLastError();
+
+  StartUp();
+
+  EXPECT_EQ(StartDir, folder + "\\");
+  EXPECT_EQ(SetFileName, "no file");
+}
+
+}  // namespace
+}  // namespace efx
