@@ -5,12 +5,12 @@
 
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "model/app_error.h"
 #include "model/effect_set.h"
 #include "model/set_file_codec.h"
+#include "support/broken_pipe_file.h"
 #include "support/scratch_folder.h"
 
 namespace efx {
@@ -19,6 +19,10 @@ namespace {
 using test::ReadBytes;
 using test::ScratchFolder;
 using test::WriteBytes;
+
+std::string Quoted(const std::string& text) {
+  return std::string("\"").append(text).append("\"");
+}
 
 // The file held open by another process (tests/tools/hold_file) until this
 // object goes away.
@@ -38,8 +42,8 @@ class HeldFile {
     startup.hStdInput = child_in;
     startup.hStdOutput = child_out;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    std::string command = "\"" + test::WindowsPath(EFX_BINARY_DIR "/hold_file.exe") + "\" \"" +
-                          path + "\" " + std::to_string(access) + " " + std::to_string(share);
+    std::string command = Quoted(test::WindowsPath(EFX_BINARY_DIR "/hold_file.exe")) + " " +
+                          Quoted(path) + " " + std::to_string(access) + " " + std::to_string(share);
     started_ = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                               &startup, &process_) != 0;
     CloseHandle(child_in);
@@ -93,7 +97,8 @@ SetTableArray DistinctTable() {
   SetTableArray table;
   for (int n = 0; n < kSetCount; ++n) {
     for (int f = 0; f < kFieldCount; ++f) {
-      std::string text = "s" + std::to_string(n) + "f" + std::to_string(f) + "\x82\xa0\n";
+      std::string text =
+          std::string("s") + std::to_string(n) + "f" + std::to_string(f) + "\x82\xa0\n";
       if ((n + f) % 7 == 0) text.resize(FieldText::kMaxBytes, 'p');
       table[static_cast<std::size_t>(n)].fields[static_cast<std::size_t>(f)].Assign(text);
     }
@@ -218,23 +223,10 @@ INSTANTIATE_TEST_SUITE_P(
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A real read error part-way: the set file is a pipe whose writer goes away
-// after the first lines (ERROR_BROKEN_PIPE). Byte-range locks cannot make
-// one here: Wine does not enforce them on reads.
 TEST_F(SetFileTest, ReadErrorPartWayThrowsAndLeavesTableAndCurrentSet) {
-  std::string pipe_name = "\\\\.\\pipe\\efx_set_file_" + std::to_string(GetCurrentProcessId());
-  HANDLE pipe = CreateNamedPipeA(pipe_name.c_str(), PIPE_ACCESS_OUTBOUND,
-                                 PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0, nullptr);
-  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
-  std::thread writer([pipe] {
-    ConnectNamedPipe(pipe, nullptr);
-    std::string lines = NumberedLines(10);
-    DWORD written = 0;
-    WriteFile(pipe, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
-    FlushFileBuffers(pipe);
-    CloseHandle(pipe);
-  });
-  SetFileName = pipe_name;
+  test::BrokenPipeFile pipe("set_file", NumberedLines(10));
+  ASSERT_TRUE(pipe.Ready());
+  SetFileName = pipe.Name();
   try {
     LoadSetFile();
     ADD_FAILURE() << "no error";
@@ -242,8 +234,7 @@ TEST_F(SetFileTest, ReadErrorPartWayThrowsAndLeavesTableAndCurrentSet) {
     EXPECT_EQ(error.Code(), static_cast<unsigned long>(ERROR_BROKEN_PIPE));
     EXPECT_EQ(error.Message(), L"I/O ｴﾗｰ (109)");
   }
-  writer.join();
-  EXPECT_EQ(SetFileName, pipe_name);
+  EXPECT_EQ(SetFileName, pipe.Name());
   ExpectTableUntouched();
 }
 
