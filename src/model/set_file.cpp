@@ -37,7 +37,7 @@ class FileHandle {
   HANDLE handle_;
 };
 
-// Reads into a scratch table so a read error leaves the real one untouched.
+// Lines after the last one the reader wants are never read.
 void ReadTable(HANDLE file, SetTableArray& table) {
   SetFileReader reader(table);
   std::vector<char> buffer(kReadChunk);
@@ -110,6 +110,7 @@ void LoadSetFile() {
     SetFileName = kNoFile;
     return;
   }
+  // A read error part-way must leave the real table untouched.
   auto scratch = std::make_unique<SetTableArray>();
   ReadTable(file.Get(), *scratch);
   SetTable = *scratch;

@@ -10,6 +10,8 @@ inline constexpr const char* kNoFile = "no file";
 // "保存失敗" in code page 932: SetFileName is ANSI bytes.
 inline constexpr const char* kSaveFailed = "\x95\xdb\x91\xb6\x8e\xb8\x94\x73";
 
+// A name longer than 259 bytes is never cut: it cannot be opened or created.
+
 // Reads the file named by SetFileName into SetTable; CurrentSet becomes 1.
 // An open failure makes SetFileName "no file" and changes nothing else.
 // A read error part-way throws IoError and leaves SetTable and CurrentSet as
@@ -17,8 +19,9 @@ inline constexpr const char* kSaveFailed = "\x95\xdb\x91\xb6\x8e\xb8\x94\x73";
 void LoadSetFile();
 
 // SetFileName becomes path; writes SetTable there. A file that cannot be
-// created makes SetFileName kSaveFailed. A write error throws IoError and
-// leaves any old file as it was.
+// created or replaced (read-only, hidden or system, held open by another
+// process, an unwritable folder) makes SetFileName kSaveFailed. A write error
+// throws IoError and leaves any old file as it was.
 void SaveSetFile(const std::string& path);
 
 }  // namespace efx
