@@ -12,6 +12,8 @@ constexpr char kEndOfText = '\x1A';
 
 // Everything before the first 0x1A; found tells whether there was one.
 std::string_view BeforeEndOfText(std::string_view text, bool& found) {
+  found = false;
+  if (text.empty()) return text;  // data() may be null
   const void* hit = std::memchr(text.data(), kEndOfText, text.size());
   found = hit != nullptr;
   if (!found) return text;

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetFileReadTest, ::testing::ValuesIn(ReadCases()
 
 TEST(SetFileReaderTest, CrLfSplitAcrossChunksIsOneLineEnd) {
   EXPECT_EQ(FieldsOf(Read({"a\r", "\nb\r", "\n", "c"})), Fields({"a", "b", "c"}));
-  EXPECT_EQ(FieldsOf(Read({"a\r", "", "\nb"})), Fields({"a", "b"}));
+  EXPECT_EQ(FieldsOf(Read({"a\r", std::string_view(), "\nb"})), Fields({"a", "b"}));
 }
 
 TEST(SetFileReaderTest, FeedTellsWhenReadingHasEnded) {
