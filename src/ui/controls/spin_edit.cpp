@@ -1,5 +1,7 @@
 #include "ui/controls/spin_edit.h"
 
+#include "ui/controls/spin_arrows.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,6 +30,109 @@ std::optional<std::int64_t> ReadMagnitude(std::string_view digits, int base) {
   return magnitude;
 }
 
+constexpr wchar_t kStateProp[] = L"EfxSpinEdit";
+
+struct SpinState {
+  SpinEditSpec spec;
+  WNDPROC editProc;
+  bool clickingIntoBox = false;
+};
+
+SpinState* StateOf(HWND edit) {
+  return static_cast<SpinState*>(GetPropW(edit, kStateProp));
+}
+
+std::string TextOf(HWND edit) {
+  std::string text(GetWindowTextLengthA(edit) + 1, '\0');
+  text.resize(GetWindowTextA(edit, text.data(), static_cast<int>(text.size())));
+  return text;
+}
+
+int Clamp(std::int64_t value, const SpinEditSpec& spec) {
+  if (value < spec.minimum) return spec.minimum;
+  if (value > spec.maximum) return spec.maximum;
+  return static_cast<int>(value);
+}
+
+void StepSpin(HWND edit, int delta) {
+  SpinEdit spin(edit);
+  const SpinEditSpec& spec = StateOf(edit)->spec;
+  spin.SetValue(Clamp(std::int64_t{spin.Value()} + delta, spec));
+}
+
+wchar_t DecimalSeparator() {
+  wchar_t separator[4] = L".";
+  GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 4);
+  return separator[0];
+}
+
+bool IsAcceptedChar(wchar_t c) {
+  if (c >= L'0' && c <= L'9') return true;
+  if (c == L'+' || c == L'-' || c == DecimalSeparator()) return true;
+  return c < L' ' && c != L'\r';
+}
+
+// A full box refuses a typed character itself, but Wine's edit box still
+// reports a change of its text then.
+bool IsBoxFull(HWND edit, const SpinEditSpec& spec) {
+  DWORD start = 0, end = 0;
+  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return GetWindowTextLengthW(edit) - static_cast<int>(end - start) >= spec.maxLength;
+}
+
+void CorrectIntoRange(HWND edit, const SpinEditSpec& spec) {
+  SpinEdit spin(edit);
+  int value = spin.Value();
+  if (Clamp(value, spec) != value) spin.SetValue(Clamp(value, spec));
+}
+
+void ApplyArrowsMargin(HWND edit) {
+  SendMessageW(edit, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, kSpinArrowsWidth));
+}
+
+LRESULT CALLBACK SpinEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+  SpinState* state = StateOf(edit);
+  WNDPROC editProc = state->editProc;
+  switch (message) {
+    case WM_CHAR:
+      if (!IsAcceptedChar(static_cast<wchar_t>(wParam))) {
+        MessageBeep(0);
+        return 0;
+      }
+      if (wParam >= L' ' && IsBoxFull(edit, state->spec)) return 0;
+      break;
+    case WM_KEYDOWN:
+      if (wParam != VK_UP && wParam != VK_DOWN) break;
+      StepSpin(edit, wParam == VK_UP ? +1 : -1);
+      return 0;
+    case WM_KILLFOCUS:
+      CorrectIntoRange(edit, state->spec);
+      break;
+    case WM_SETFOCUS: {
+      LRESULT result = CallWindowProcW(editProc, edit, message, wParam, lParam);
+      if (!state->clickingIntoBox) SendMessageW(edit, EM_SETSEL, 0, -1);
+      return result;
+    }
+    case WM_LBUTTONDOWN: {
+      state->clickingIntoBox = true;
+      LRESULT result = CallWindowProcW(editProc, edit, message, wParam, lParam);
+      state->clickingIntoBox = false;
+      return result;
+    }
+    case WM_SETFONT: {
+      LRESULT result = CallWindowProcW(editProc, edit, message, wParam, lParam);
+      ApplyArrowsMargin(edit);
+      return result;
+    }
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editProc));
+      RemovePropW(edit, kStateProp);
+      delete state;
+      break;
+  }
+  return CallWindowProcW(editProc, edit, message, wParam, lParam);
+}
+
 }  // namespace
 
 int SpinTextValue(std::string_view text, int minimum) {
@@ -49,24 +154,31 @@ int SpinTextValue(std::string_view text, int minimum) {
 }
 
 SpinEdit SpinEdit::Create(HWND parent, int id, RECT bounds, const SpinEditSpec& spec) {
+  // The first text comes with the window, so it raises no change event.
   HWND edit = CreateWindowExW(
-      WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
-      bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
+      WS_EX_CLIENTEDGE, L"EDIT", std::to_wstring(spec.minimum).c_str(),
+      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN | ES_AUTOHSCROLL, bounds.left,
+      bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
   SendMessageW(edit, EM_LIMITTEXT, spec.maxLength, 0);
-  SpinEdit spin(edit);
-  spin.SetValue(spec.minimum);
-  return spin;
+  auto* state = new SpinState{spec, nullptr};
+  SetPropW(edit, kStateProp, state);
+  state->editProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SpinEditProc)));
+  ApplyArrowsMargin(edit);
+  CreateSpinArrows(edit, StepSpin);
+  return SpinEdit(edit);
 }
 
 int SpinEdit::Value() const {
-  char text[64] = {};
-  GetWindowTextA(edit_, text, sizeof text);
-  return SpinTextValue(text, 1);
+  SpinState* state = StateOf(edit_);
+  return SpinTextValue(TextOf(edit_), state ? state->spec.minimum : 1);
 }
 
+// Like any edit box, an unchanged text raises no change event.
 void SpinEdit::SetValue(int value) {
-  SetWindowTextA(edit_, std::to_string(value).c_str());
+  std::string text = std::to_string(value);
+  if (text != TextOf(edit_)) SetWindowTextA(edit_, text.c_str());
 }
 
 }  // namespace efx::ui

@@ -1,0 +1,34 @@
+#pragma once
+// A function of a DLL that is loaded on first use, so that start-up pays only
+// for the DLLs the window itself needs.
+#include <windows.h>
+
+#include <utility>
+
+namespace efx::ui {
+
+// The exported function; throws AppError with the system's text when the DLL
+// or the function is missing.
+FARPROC LoadDllFunction(const wchar_t* dll, const char* name);
+
+// Fn is the function's pointer type, e.g. decltype(&mciSendCommandA).
+template <typename Fn>
+class LazyDllFunction {
+ public:
+  LazyDllFunction(const wchar_t* dll, const char* name) : dll_(dll), name_(name) {}
+
+  template <typename... Args>
+  auto operator()(Args&&... args) {
+    if (!function_) {
+      function_ = reinterpret_cast<Fn>(reinterpret_cast<void*>(LoadDllFunction(dll_, name_)));
+    }
+    return function_(std::forward<Args>(args)...);
+  }
+
+ private:
+  const wchar_t* dll_;
+  const char* name_;
+  Fn function_ = nullptr;
+};
+
+}  // namespace efx::ui

@@ -1,0 +1,71 @@
+#include "ui/controls/media_player.h"
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "model/app_error.h"
+#include "ui/controls/lazy_dll.h"
+
+namespace efx::ui {
+namespace {
+
+constexpr wchar_t kWinmm[] = L"winmm.dll";
+
+MCIERROR SendMci(MCIDEVICEID device, UINT command, DWORD_PTR flags, void* parameters) {
+  static LazyDllFunction<decltype(&mciSendCommandA)> send{kWinmm, "mciSendCommandA"};
+  return send(device, command, flags, reinterpret_cast<DWORD_PTR>(parameters));
+}
+
+bool EndsWithNoCase(const std::string& text, std::string_view suffix) {
+  if (text.size() < suffix.size()) return false;
+  return std::equal(suffix.begin(), suffix.end(), text.end() - suffix.size(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == b;
+  });
+}
+
+// Nothing lets the media layer choose by itself.
+const char* DeviceTypeFor(const std::string& path) {
+  if (EndsWithNoCase(path, ".wav")) return "waveaudio";
+  if (EndsWithNoCase(path, ".mid")) return "sequencer";
+  return nullptr;
+}
+
+std::wstring MciErrorText(MCIERROR error) {
+  static LazyDllFunction<decltype(&mciGetErrorStringA)> errorString{kWinmm, "mciGetErrorStringA"};
+  char text[256] = {};
+  if (!errorString(error, text, sizeof text) || text[0] == '\0') return L"原因不明のｴﾗｰ";
+  wchar_t wide[256] = {};
+  MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 256);
+  return wide;
+}
+
+}  // namespace
+
+MediaPlayer::~MediaPlayer() {
+  Close();
+}
+
+void MediaPlayer::OpenAndPlay(const std::string& ansiPath) {
+  Close();
+  MCI_OPEN_PARMSA open{};
+  open.lpstrElementName = ansiPath.c_str();
+  open.lpstrDeviceType = DeviceTypeFor(ansiPath);
+  DWORD flags = MCI_OPEN_ELEMENT | MCI_WAIT | (open.lpstrDeviceType ? MCI_OPEN_TYPE : 0);
+  if (MCIERROR error = SendMci(0, MCI_OPEN, flags, &open)) throw AppError(MciErrorText(error));
+  deviceId_ = open.wDeviceID;
+  // Played in the background; a sound that does not play is not reported.
+  MCI_PLAY_PARMS play{};
+  SendMci(deviceId_, MCI_PLAY, MCI_FROM, &play);
+}
+
+// Closing also stops a sound still playing.
+void MediaPlayer::Close() {
+  if (deviceId_ == 0) return;
+  SendMci(deviceId_, MCI_CLOSE, MCI_WAIT, nullptr);
+  deviceId_ = 0;
+}
+
+}  // namespace efx::ui
