@@ -1,0 +1,48 @@
+#pragma once
+// The main window's frame: resizable, its controls never move, and scroll
+// bars appear when it is made smaller than the area the controls cover.
+// It remembers the focused control while inactive.
+#include <windows.h>
+
+#include <functional>
+
+namespace efx::ui {
+
+struct FormSpec {
+  const wchar_t* caption;
+  RECT outer;  // left, top, right, bottom on the screen
+  HFONT font;
+  HWND owner;
+  int icon;  // resource id
+};
+
+class FormWindow {
+ public:
+  std::function<void(int id, int code)> onCommand;
+  std::function<void()> onDestroy;
+
+  FormWindow() = default;
+  FormWindow(const FormWindow&) = delete;
+  FormWindow& operator=(const FormWindow&) = delete;
+  ~FormWindow();
+
+  void Create(const FormSpec& spec);
+  HWND Handle() const { return window_; }
+  // Call when every control is in place: their area is the scroll range.
+  void ControlsPlaced();
+  void Show(HWND firstFocus);
+
+ private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void UpdateScrollBars();
+  void Scroll(int bar, int request);
+
+  HWND window_ = nullptr;
+  SIZE extent_{};
+  POINT offset_{};
+  HWND lastFocus_ = nullptr;
+  HFONT font_ = nullptr;
+};
+
+}  // namespace efx::ui

@@ -1,0 +1,78 @@
+#include "ui/controls/window.h"
+
+#include <vector>
+
+namespace efx::ui {
+
+std::wstring AnsiToWide(std::string_view ansi) {
+  int length =
+      MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+  std::wstring wide(length, L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), length);
+  return wide;
+}
+
+std::string TextA(HWND window) {
+  std::vector<char> buffer(GetWindowTextLengthA(window) + 1);
+  int length = GetWindowTextA(window, buffer.data(), static_cast<int>(buffer.size()));
+  return std::string(buffer.data(), length);
+}
+
+void SetTextA(HWND window, const std::string& text) {
+  SetWindowTextA(window, text.c_str());
+}
+
+std::wstring TextW(HWND window) {
+  std::vector<wchar_t> buffer(GetWindowTextLengthW(window) + 1);
+  int length = GetWindowTextW(window, buffer.data(), static_cast<int>(buffer.size()));
+  return std::wstring(buffer.data(), length);
+}
+
+void SetFont(HWND window, HFONT font) {
+  SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+}
+
+HFONT FontOf(HWND window) {
+  return reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+}
+
+int ControlId(HWND window) {
+  return GetDlgCtrlID(window);
+}
+
+RECT RectInParent(HWND window) {
+  RECT rect;
+  GetWindowRect(window, &rect);
+  MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+HWND CreateChild(HWND parent, const ChildSpec& spec) {
+  const RECT& b = spec.bounds;
+  return CreateWindowExW(spec.exStyle, spec.windowClass, spec.text, WS_CHILD | spec.style, b.left,
+                         b.top, b.right - b.left, b.bottom - b.top, parent,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
+                         GetModuleHandleW(nullptr), spec.param);
+}
+
+void RegisterClassOnce(const wchar_t* name, WNDPROC procedure, HBRUSH background) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof existing;
+  if (GetClassInfoExW(instance, name, &existing)) return;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = procedure;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = background;
+  wc.lpszClassName = name;
+  RegisterClassExW(&wc);
+}
+
+void BindObject(HWND window, LPARAM createParam) {
+  auto* create = reinterpret_cast<CREATESTRUCTW*>(createParam);
+  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+}
+
+}  // namespace efx::ui
