@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "model/app_error.h"
@@ -49,6 +50,10 @@ struct ReadCase {
   const char* ini;  // nullptr: no teacher.ini at all
   std::string expected;
 };
+
+void PrintTo(const ReadCase& read_case, std::ostream* out) {
+  *out << read_case.label;
+}
 
 class ReadRecordTest : public LastFileRecordTest, public ::testing::WithParamInterface<ReadCase> {};
 
