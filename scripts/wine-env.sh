@@ -6,6 +6,10 @@ export WINEPREFIX="$efx_build_dir/wineprefix"
 export WINEDEBUG=-all
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# A silent sound card (ALSA's null device), so that sounds really play.
+mkdir -p "$efx_build_dir/xdg/alsa"
+printf 'pcm.!default {\n  type null\n}\n' >"$efx_build_dir/xdg/alsa/asoundrc"
+export XDG_CONFIG_HOME="$efx_build_dir/xdg"
 efx_xvfb_pid=
 efx_mounts=()
 

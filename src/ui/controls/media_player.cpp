@@ -33,7 +33,9 @@ const char* DeviceTypeFor(const std::string& path) {
   return nullptr;
 }
 
-std::wstring MciErrorText(MCIERROR error) {
+}  // namespace
+
+std::wstring MediaErrorText(unsigned long error) {
   static LazyDllFunction<decltype(&mciGetErrorStringA)> errorString{kWinmm, "mciGetErrorStringA"};
   char text[256] = {};
   if (!errorString(error, text, sizeof text) || text[0] == '\0') return L"原因不明のｴﾗｰ";
@@ -41,8 +43,6 @@ std::wstring MciErrorText(MCIERROR error) {
   MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 256);
   return wide;
 }
-
-}  // namespace
 
 MediaPlayer::~MediaPlayer() {
   Close();
@@ -54,7 +54,7 @@ void MediaPlayer::OpenAndPlay(const std::string& ansiPath) {
   open.lpstrElementName = ansiPath.c_str();
   open.lpstrDeviceType = DeviceTypeFor(ansiPath);
   DWORD flags = MCI_OPEN_ELEMENT | MCI_WAIT | (open.lpstrDeviceType ? MCI_OPEN_TYPE : 0);
-  if (MCIERROR error = SendMci(0, MCI_OPEN, flags, &open)) throw AppError(MciErrorText(error));
+  if (MCIERROR error = SendMci(0, MCI_OPEN, flags, &open)) throw AppError(MediaErrorText(error));
   deviceId_ = open.wDeviceID;
   // Played in the background; a sound that does not play is not reported.
   MCI_PLAY_PARMS play{};

@@ -5,6 +5,9 @@
 
 namespace efx::ui {
 
+// The media layer's own description of an error, or "原因不明のｴﾗｰ".
+std::wstring MediaErrorText(unsigned long error);
+
 class MediaPlayer {
  public:
   MediaPlayer() = default;
@@ -18,6 +21,8 @@ class MediaPlayer {
   // description (or "原因不明のｴﾗｰ") when the file cannot be opened.
   void OpenAndPlay(const std::string& ansiPath);
   bool IsOpen() const { return deviceId_ != 0; }
+  // The open device, 0 when none.
+  unsigned DeviceId() const { return deviceId_; }
 
  private:
   void Close();

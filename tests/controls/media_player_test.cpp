@@ -1,0 +1,170 @@
+#include "ui/controls/media_player.h"
+
+#include <windows.h>
+#include <mmsystem.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "controls/media_fixtures.h"
+#include "model/app_error.h"
+#include "support/scratch_folder.h"
+#include "ui/controls/lazy_dll.h"
+
+namespace efx::ui {
+namespace {
+
+using test::ScratchFolder;
+using test::WriteBytes;
+
+// The tests ask the media layer itself, loaded on first use as the player does.
+LazyDllFunction<decltype(&mciSendCommandA)> send{L"winmm.dll", "mciSendCommandA"};
+
+MCIERROR QueryStatus(unsigned device, DWORD item, DWORD_PTR& value) {
+  MCI_STATUS_PARMS status{};
+  status.dwItem = item;
+  MCIERROR error =
+      send(device, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&status));
+  value = status.dwReturn;
+  return error;
+}
+
+MCIERROR QueryDeviceType(unsigned device, DWORD_PTR& type) {
+  MCI_GETDEVCAPS_PARMS caps{};
+  caps.dwItem = MCI_GETDEVCAPS_DEVICE_TYPE;
+  MCIERROR error = send(device, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM | MCI_WAIT,
+                        reinterpret_cast<DWORD_PTR>(&caps));
+  type = caps.dwReturn;
+  return error;
+}
+
+DWORD OpenDeviceCount() {
+  DWORD count = 0;
+  MCI_SYSINFO_PARMSA info{};
+  info.lpstrReturn = reinterpret_cast<char*>(&count);
+  info.dwRetSize = sizeof count;
+  EXPECT_EQ(send(MCI_ALL_DEVICE_ID, MCI_SYSINFO, MCI_SYSINFO_QUANTITY | MCI_SYSINFO_OPEN,
+                 reinterpret_cast<DWORD_PTR>(&info)),
+            0u);
+  return count;
+}
+
+UINT WaveOutputCount() {
+  static LazyDllFunction<decltype(&waveOutGetNumDevs)> count{L"winmm.dll", "waveOutGetNumDevs"};
+  return count();
+}
+
+std::wstring LayerText(MCIERROR error) {
+  static LazyDllFunction<decltype(&mciGetErrorStringA)> text{L"winmm.dll", "mciGetErrorStringA"};
+  char ansi[256] = {};
+  EXPECT_TRUE(text(error, ansi, sizeof ansi));
+  wchar_t wide[256] = {};
+  MultiByteToWideChar(CP_ACP, 0, ansi, -1, wide, 256);
+  return wide;
+}
+
+std::wstring OpenError(MediaPlayer& player, const std::string& path) {
+  try {
+    player.OpenAndPlay(path);
+  } catch (const AppError& error) {
+    return error.Message();
+  }
+  ADD_FAILURE() << path << " opened";
+  return L"";
+}
+
+class MediaPlayerTest : public testing::Test {
+ protected:
+  std::string Make(const std::string& name, const std::string& bytes) {
+    std::string path = folder_.Dir() + name;
+    WriteBytes(path, bytes);
+    return path;
+  }
+
+  ScratchFolder folder_;
+};
+
+TEST_F(MediaPlayerTest, PlaysAWaveFileInTheBackground) {
+  MediaPlayer player;
+  player.OpenAndPlay(Make("long.wav", test::WaveBytes(5000)));
+  ASSERT_TRUE(player.IsOpen());
+  DWORD_PTR mode = 0;
+  ASSERT_EQ(QueryStatus(player.DeviceId(), MCI_STATUS_MODE, mode), 0u);
+  // Without a wave output the play fails in the background, unreported.
+  EXPECT_EQ(mode, WaveOutputCount() > 0 ? MCI_MODE_PLAY : MCI_MODE_STOP);
+  DWORD_PTR type = 0;
+  ASSERT_EQ(QueryDeviceType(player.DeviceId(), type), 0u);
+  EXPECT_EQ(type, MCI_DEVTYPE_WAVEFORM_AUDIO);
+}
+
+TEST_F(MediaPlayerTest, OpeningTheNextSoundClosesTheFirst) {
+  MediaPlayer player;
+  player.OpenAndPlay(Make("first.wav", test::WaveBytes(5000)));
+  player.OpenAndPlay(Make("second.mid", test::MidiBytes()));
+  EXPECT_EQ(OpenDeviceCount(), 1u);
+  DWORD_PTR type = 0;
+  ASSERT_EQ(QueryDeviceType(player.DeviceId(), type), 0u);
+  EXPECT_EQ(type, MCI_DEVTYPE_SEQUENCER);
+}
+
+TEST_F(MediaPlayerTest, DestroyingThePlayerClosesItsSound) {
+  {
+    MediaPlayer player;
+    player.OpenAndPlay(Make("long.wav", test::WaveBytes(5000)));
+    ASSERT_EQ(OpenDeviceCount(), 1u);
+  }
+  EXPECT_EQ(OpenDeviceCount(), 0u);
+}
+
+struct DeviceCase {
+  const char* name;
+  bool midi;
+  DWORD_PTR type;
+};
+
+class MediaDeviceTest : public MediaPlayerTest, public testing::WithParamInterface<DeviceCase> {};
+
+TEST_P(MediaDeviceTest, ChoosesTheDeviceByExtension) {
+  MediaPlayer player;
+  std::string bytes = GetParam().midi ? test::MidiBytes() : test::WaveBytes(300);
+  player.OpenAndPlay(Make(GetParam().name, bytes));
+  DWORD_PTR type = 0;
+  ASSERT_EQ(QueryDeviceType(player.DeviceId(), type), 0u);
+  EXPECT_EQ(type, GetParam().type);
+}
+
+INSTANTIATE_TEST_SUITE_P(Extensions, MediaDeviceTest,
+                         testing::Values(DeviceCase{"tune.mid", true, MCI_DEVTYPE_SEQUENCER},
+                                         DeviceCase{"TUNE.MID", true, MCI_DEVTYPE_SEQUENCER},
+                                         DeviceCase{"chime.WAV", false,
+                                                    MCI_DEVTYPE_WAVEFORM_AUDIO}));
+
+TEST_F(MediaPlayerTest, AFileThatCannotBeOpenedGivesTheLayersOwnText) {
+  MediaPlayer player;
+  std::string damaged = Make("damaged.wav", "RIFF\x10\0\0\0junkjunkjunkjunk");
+  EXPECT_EQ(OpenError(player, damaged), LayerText(MCIERR_INVALID_FILE));
+  EXPECT_FALSE(player.IsOpen());
+  EXPECT_EQ(OpenError(player, folder_.Dir() + "missing.wav"), LayerText(MCIERR_FILE_NOT_FOUND));
+}
+
+TEST_F(MediaPlayerTest, AFailedOpenStillClosesWhatWasPlaying) {
+  MediaPlayer player;
+  player.OpenAndPlay(Make("long.wav", test::WaveBytes(5000)));
+  OpenError(player, folder_.Dir() + "missing.wav");
+  EXPECT_EQ(OpenDeviceCount(), 0u);
+  EXPECT_FALSE(player.IsOpen());
+}
+
+TEST(MediaErrorText, IsTheLayersTextInTheAnsiCodePageOrAnUnknownErrorText) {
+  std::wstring text = MediaErrorText(MCIERR_FILE_NOT_FOUND);
+  EXPECT_EQ(text, LayerText(MCIERR_FILE_NOT_FOUND));
+  if (GetACP() == 932) {
+    EXPECT_NE(text.find_first_of(L"\x30a1\x30a2\x30a4\x30d5\x30e1\x30eb\x304c\x3042\x3093"),
+              std::wstring::npos)
+        << "expected Japanese";
+  }
+  EXPECT_EQ(MediaErrorText(0xFFFF), L"原因不明のｴﾗｰ");
+}
+
+}  // namespace
+}  // namespace efx::ui
