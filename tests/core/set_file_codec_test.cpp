@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,10 @@ struct ReadCase {
   std::string input;
   std::vector<std::string> expected;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 std::vector<ReadCase> ReadCases() {
   std::string lfOnly;
