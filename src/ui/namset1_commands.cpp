@@ -1,0 +1,69 @@
+// The command buttons: initialise, load, save, apply, help and quit.
+#include "model/apply_set.h"
+#include "model/effect_set.h"
+#include "model/set_file.h"
+#include "startup/last_file_record.h"
+#include "startup/startup.h"
+#include "ui/controls/warning_dialog.h"
+#include "ui/help_window.h"
+#include "ui/namset1.h"
+
+namespace efx::ui {
+namespace {
+
+constexpr char kHelpFile[] = "efxtune.hlp";
+constexpr wchar_t kQuitCaption[] = L"警告";
+constexpr wchar_t kQuitQuestion[] = L"終了します。(ファイルのセーブはしてありますか？)";
+
+Help& FormHelp() {
+  static Help help;
+  return help;
+}
+
+}  // namespace
+
+// The selector follows, so that it always names the set in the boxes.
+void TForm1::Button3Click() {
+  ResetAllSets();
+  CurrentSet = 1;
+  ShowSet(CurrentSet);
+  SpinEdit1.SetValue(CurrentSet);
+}
+
+void TForm1::Button4Click() {
+  std::optional<std::string> path = OpenDialog2.Execute(Handle());
+  if (!path) return;
+  SetFileName = *path;
+  LoadSetFile();
+  ShowSet(CurrentSet);
+  ShowFileName();
+  // A file that could not be opened leaves the current set, and so the
+  // selector, as they were; a dialog's full path is never "no file".
+  if (SetFileName != kNoFile) SpinEdit1.SetValue(CurrentSet);
+}
+
+// No save without the dialog: the user names the file every time.
+void TForm1::Button10Click() {
+  std::optional<std::string> path = SaveDialog1.Execute(Handle());
+  if (!path) return;
+  SaveSetFile(*path);
+  ShowFileName();
+}
+
+void TForm1::SpeedButton1Click() {
+  ApplyCurrentSet();
+}
+
+void TForm1::SpeedButton2Click() {
+  FormHelp().ShowContents(Handle(), StartDir + kHelpFile);
+}
+
+// Only a confirmed quit records the set file; a record that cannot be
+// written throws and the window stays.
+void TForm1::Button1Click() {
+  if (!ConfirmWarning(Handle(), kQuitCaption, kQuitQuestion)) return;
+  WriteLastFileRecord();
+  DestroyWindow(Handle());
+}
+
+}  // namespace efx::ui
