@@ -22,6 +22,8 @@ set(EFX_RESOURCES ${CMAKE_SOURCE_DIR}/res/efxtune.rc)
 add_executable(efxtune WIN32 src/ui/main.cpp ${EFX_RESOURCES})
 target_link_libraries(efxtune PRIVATE efx_win)
 target_link_options(efxtune PRIVATE -municode)
+# The release carries no symbol tables: a third of the size.
+target_link_options(efxtune PRIVATE $<$<CONFIG:Release>:-s>)
 
 if(EFX_TESTS)
   include(cmake/windows-tests.cmake)
@@ -34,3 +36,10 @@ foreach(bench_source IN LISTS EFX_WIN_BENCHES)
   add_executable(${bench} ${bench_source})
   target_link_libraries(${bench} PRIVATE efx_win)
 endforeach()
+
+# The start-up benchmark's yardstick window is linked as efxtune is.
+if(TARGET minimal_window AND TARGET startup_bench)
+  set_target_properties(minimal_window PROPERTIES WIN32_EXECUTABLE ON)
+  target_link_options(minimal_window PRIVATE -municode $<$<CONFIG:Release>:-s>)
+  add_dependencies(startup_bench efxtune minimal_window)
+endif()

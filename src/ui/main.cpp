@@ -1,3 +1,13 @@
 #include <windows.h>
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return 0; }
+#include "ui/controls/application.h"
+#include "ui/namset1.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  HWND application = efx::ui::InitApplication(L"計算練習効果変更");
+  efx::ui::TForm1 form(application);
+  efx::ui::Form1 = &form;
+  form.QuitWhenClosed();
+  form.Show();
+  return efx::ui::RunMessageLoop(form.Handle());
+}

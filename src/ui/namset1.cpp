@@ -1,0 +1,254 @@
+#include "ui/namset1.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+#include "model/set_file.h"
+#include "startup/startup.h"
+#include "ui/controls/auto_select.h"
+#include "ui/controls/error_report.h"
+#include "ui/controls/glyph_button.h"
+#include "ui/controls/hints.h"
+#include "ui/controls/label.h"
+#include "ui/controls/panel.h"
+#include "ui/controls/window.h"
+#include "ui/resource_ids.h"
+
+namespace efx::ui {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr int kFirstControlId = 100;  // clear of IDOK and IDCANCEL: no default button
+constexpr COLORREF kHintColor = RGB(0, 255, 255);
+constexpr UINT kHintPauseMs = 100;
+constexpr const char* kFieldBoxes[kFieldCount] = {"Edit2", "Edit3", "Edit4",
+                                                  "Edit5", "Edit6", "Edit7"};
+
+struct EventRow {
+  const char* control;
+  UINT code;
+  void (TForm1::*handler)();
+};
+
+const EventRow kEvents[] = {
+    {"Edit2", EN_CHANGE, &TForm1::Edit2Change},
+    {"Edit3", EN_CHANGE, &TForm1::Edit3Change},
+    {"Edit4", EN_CHANGE, &TForm1::Edit4Change},
+    {"Edit5", EN_CHANGE, &TForm1::Edit5Change},
+    {"Edit6", EN_CHANGE, &TForm1::Edit6Change},
+    {"Edit7", EN_CHANGE, &TForm1::Edit7Change},
+    {"SpinEdit1", EN_CHANGE, &TForm1::SpinEdit1Change},
+    {"Button11", BN_CLICKED, &TForm1::Button11Click},
+    {"Button12", BN_CLICKED, &TForm1::Button12Click},
+    {"Button13", BN_CLICKED, &TForm1::Button13Click},
+    {"Button14", BN_CLICKED, &TForm1::Button14Click},
+    {"Button15", BN_CLICKED, &TForm1::Button15Click},
+    {"Button16", BN_CLICKED, &TForm1::Button16Click},
+    {"Button17", BN_CLICKED, &TForm1::Button17Click},
+};
+
+// 0 is the template set; nothing outside 0 to 20 may index the table.
+int SetForSelectorValue(int value) {
+  if (value < 0) return 1;
+  return std::min(value, kSetCount - 1);
+}
+
+FileDialogSpec SetFileDialog(FileDialogKind kind, const wchar_t* defaultExt) {
+  return {kind, L"namefile(*.nam)|*.nam|all file(*.*)|*.*", defaultExt};
+}
+
+}  // namespace
+
+TForm1::TForm1(HWND owner)
+    : OpenDialog1(
+          {FileDialogKind::Open, L"wav(*.wav)|*.wav|wav,mid(*.wav,*.mid)|*.wav;*.mid", L""}),
+      OpenPictureDialog1({FileDialogKind::OpenPicture, L"ﾋﾞｯﾄﾏｯﾌﾟ（*.bmp)|*.bmp", L""}),
+      OpenDialog2(SetFileDialog(FileDialogKind::Open, L"")),
+      SaveDialog1(SetFileDialog(FileDialogKind::Save, L"nam")) {
+  window_.onCommand = [this](int id, int code) { OnCommand(id, code); };
+  window_.Create({kForm1Caption, kForm1Bounds, FontFor(kForm1Font), owner, EFX_IDI_PROGRAM});
+  CreateControls();
+  ArrangeTabOrder();
+  window_.ControlsPlaced();
+  eventsOn_ = true;
+  try {
+    FormCreate();
+  } catch (const std::exception&) {
+    ReportCurrentException();
+  }
+}
+
+TForm1::~TForm1() {
+  eventsOn_ = false;
+  for (HWND control : controls_) RemoveHint(control);
+  if (Form1 == this) Form1 = nullptr;
+}
+
+HWND TForm1::Control(std::string_view name) const {
+  return controls_[Form1RowIndex(name)];
+}
+
+void TForm1::Show() {
+  window_.Show(Control("Button1"));
+}
+
+void TForm1::QuitWhenClosed() {
+  window_.onDestroy = [] { PostQuitMessage(0); };
+}
+
+void TForm1::CreateControls() {
+  auto rows = Form1Layout();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    HWND parent = rows[i].parent ? Control(rows[i].parent) : Handle();
+    controls_[i] = CreateControl(rows[i], parent, kFirstControlId + static_cast<int>(i));
+  }
+}
+
+HWND TForm1::CreateControl(const ControlRow& row, HWND parent, int id) {
+  HFONT font = FontFor(row.font.face ? row.font : kForm1Font);
+  HWND control = nullptr;
+  switch (row.kind) {
+    case ControlKind::PushButton:
+      control = CreateChild(parent, {L"BUTTON", row.text, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+                                     0, row.bounds, id});
+      break;
+    case ControlKind::Edit:
+    case ControlKind::ReadOnlyEdit: {
+      DWORD readOnly = row.kind == ControlKind::ReadOnlyEdit ? ES_READONLY : 0;
+      control = CreateChild(parent,
+                            {L"EDIT", row.text, WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | readOnly,
+                             WS_EX_CLIENTEDGE, row.bounds, id});
+      SelectAllOnFocus(control);
+      break;
+    }
+    case ControlKind::Label:
+      return CreateLabel(parent, id, {row.bounds.left, row.bounds.top}, row.text, font,
+                         row.background);
+    case ControlKind::Panel:
+      return CreatePanel(parent, id, row.bounds);
+    case ControlKind::GlyphButton:
+      return CreateGlyphButton(parent, id, row.bounds, row.glyph);
+    case ControlKind::SpinEdit:
+      SpinEdit1 = SpinEdit::Create(parent, id, row.bounds, {});
+      control = SpinEdit1.Handle();
+      SetWindowTextW(control, row.text);
+      break;
+  }
+  SetFont(control, font);
+  return control;
+}
+
+// Keyboard navigation follows each parent's child order.
+void TForm1::ArrangeTabOrder() {
+  auto rows = Form1Layout();
+  std::vector<size_t> order(rows.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return rows[a].tabOrder < rows[b].tabOrder; });
+  for (size_t i : order) {
+    if (rows[i].tabOrder == kNoTab) continue;
+    SetWindowPos(controls_[i], HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+
+void TForm1::OnCommand(int id, int code) {
+  size_t row = static_cast<size_t>(id - kFirstControlId);
+  if (!eventsOn_ || row >= controls_.size()) return;
+  const char* name = Form1Layout()[row].name;
+  for (const EventRow& event : kEvents) {
+    if (event.code == static_cast<UINT>(code) && std::strcmp(event.control, name) == 0) {
+      (this->*event.handler)();
+    }
+  }
+}
+
+void TForm1::FormCreate() {
+  SetTextA(Control("Edit1"), "");
+  try {
+    StartUp();
+  } catch (const std::exception&) {
+    // Reported, and the window still shows set 1, the file name and hints.
+    ReportCurrentException();
+  }
+  ShowSet(CurrentSet);
+  ShowFileName();
+  EnableHints({kHintColor, kHintPauseMs, 50, 2500, FontFor(kForm1Font)});
+  auto rows = Form1Layout();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].hint) SetHint(controls_[i], rows[i].hint);
+  }
+}
+
+void TForm1::ShowSet(int n) {
+  const EffectSet& set = SetAt(n);
+  for (int f = 0; f < kFieldCount; ++f) {
+    // A zero byte in a field ends the box's text there.
+    SetTextA(Control(kFieldBoxes[f]), std::string(set.fields[f].View()));
+  }
+}
+
+void TForm1::ShowFileName() {
+  SetTextA(Control("Edit1"), SetFileName);
+}
+
+void TForm1::StoreEditText(Field field) {
+  StoreFieldText(field, TextA(Control(kFieldBoxes[static_cast<int>(field)])));
+}
+
+void TForm1::DefaultField(Field field) {
+  CopyFieldFromTemplate(field);
+  ShowSet(CurrentSet);
+}
+
+void TForm1::Edit2Change() {
+  StoreEditText(Field::SetName);
+}
+void TForm1::Edit3Change() {
+  StoreEditText(Field::CorrectImage);
+}
+void TForm1::Edit4Change() {
+  StoreEditText(Field::CorrectSound);
+}
+void TForm1::Edit5Change() {
+  StoreEditText(Field::WrongImage);
+}
+void TForm1::Edit6Change() {
+  StoreEditText(Field::WrongSound);
+}
+void TForm1::Edit7Change() {
+  StoreEditText(Field::NormalImage);
+}
+
+void TForm1::SpinEdit1Change() {
+  CurrentSet = SetForSelectorValue(SpinEdit1.Value());
+  ShowSet(CurrentSet);
+}
+
+void TForm1::Button11Click() {
+  DefaultField(Field::SetName);
+}
+void TForm1::Button12Click() {
+  DefaultField(Field::CorrectImage);
+}
+void TForm1::Button13Click() {
+  DefaultField(Field::CorrectSound);
+}
+void TForm1::Button14Click() {
+  DefaultField(Field::WrongImage);
+}
+void TForm1::Button15Click() {
+  DefaultField(Field::WrongSound);
+}
+void TForm1::Button16Click() {
+  DefaultField(Field::NormalImage);
+}
+
+void TForm1::Button17Click() {
+  CopySetFromTemplate();
+  ShowSet(CurrentSet);
+}
+
+}  // namespace efx::ui

@@ -1,0 +1,86 @@
+#pragma once
+// The main window, Form1: the set editor, the command buttons, the file-name
+// box. Handlers call the model and then show the result themselves.
+#include <windows.h>
+
+#include <array>
+#include <string_view>
+
+#include "model/effect_set.h"
+#include "ui/controls/file_dialog.h"
+#include "ui/controls/form_window.h"
+#include "ui/controls/media_player.h"
+#include "ui/controls/spin_edit.h"
+#include "ui/namset1_layout.h"
+
+namespace efx::ui {
+
+class TForm1 {
+ public:
+  // Creates the window from its layout, hidden, and runs FormCreate.
+  explicit TForm1(HWND owner);
+  ~TForm1();
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  HWND Handle() const { return window_.Handle(); }
+  HWND Control(std::string_view name) const;
+  // Shows the window with the focus on Button1.
+  void Show();
+  // Closing this window then ends the message loop.
+  void QuitWhenClosed();
+
+  void FormCreate();
+  void ShowSet(int n);
+
+  void Edit2Change();
+  void Edit3Change();
+  void Edit4Change();
+  void Edit5Change();
+  void Edit6Change();
+  void Edit7Change();
+  void SpinEdit1Change();
+  void Button5Click();
+  void Button6Click();
+  void Button7Click();
+  void Button8Click();
+  void Button9Click();
+  void Button11Click();
+  void Button12Click();
+  void Button13Click();
+  void Button14Click();
+  void Button15Click();
+  void Button16Click();
+  void Button17Click();
+  void Button1Click();
+  void Button3Click();
+  void Button4Click();
+  void Button10Click();
+  void SpeedButton1Click();
+  void SpeedButton2Click();
+
+  SpinEdit SpinEdit1;
+  MediaPlayer MediaPlayer1;
+  FileDialog OpenDialog1;
+  FileDialog OpenPictureDialog1;
+  FileDialog OpenDialog2;
+  FileDialog SaveDialog1;
+
+ private:
+  void CreateControls();
+  HWND CreateControl(const ControlRow& row, HWND parent, int id);
+  void ArrangeTabOrder();
+  void OnCommand(int id, int code);
+  void StoreEditText(Field field);
+  void DefaultField(Field field);
+  void ShowFileName();
+
+  FormWindow window_;
+  std::array<HWND, kForm1ControlCount> controls_{};
+  bool eventsOn_ = false;
+};
+
+// The program's main window while it runs.
+extern TForm1* Form1;
+
+}  // namespace efx::ui

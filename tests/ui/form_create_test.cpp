@@ -1,0 +1,188 @@
+// FormCreate and ShowSet: start-up in a folder, the set shown, fields stored
+// back through the edit boxes' change handlers, and the selector and default
+// buttons that select and reset sets.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "form_fixture.h"
+#include "mouse.h"
+#include "ui/controls/hints.h"
+#include "model/effect_set.h"
+#include "model/set_file.h"
+#include "startup/startup.h"
+
+namespace efx::test {
+namespace {
+
+const char* const kBoxes[] = {"Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7"};
+const char* const kDefaults[] = {"default",      "seikai.bmp",   "seikai.wav",
+                                 "machigai.bmp", "machigai.wav", "mascotd.bmp"};
+
+// 126 lines: field f of set n reads "s<n>f<f>".
+std::string NumberedSetFile() {
+  std::string text;
+  for (int n = 0; n < kSetCount; ++n) {
+    for (int f = 0; f < kFieldCount; ++f) {
+      text += "s" + std::to_string(n) + "f" + std::to_string(f) + "\r\n";
+    }
+  }
+  return text;
+}
+
+std::string Numbered(int n, int f) {
+  return "s" + std::to_string(n) + "f" + std::to_string(f);
+}
+
+void WriteRecord(const std::string& dir, const std::string& name) {
+  WriteBytes(dir + "teacher.ini", "[TEACHERFILE]\r\nteachername=" + name + "\r\n");
+}
+
+class FormCreateTest : public FormTest {
+ protected:
+  void ExpectBoxesShow(int set) {
+    for (int f = 0; f < kFieldCount; ++f) {
+      EXPECT_EQ(AnsiTextOf(C(kBoxes[f])), Numbered(set, f)) << kBoxes[f];
+    }
+  }
+  void LoadNumberedFile() {
+    WriteBytes(folder_.Dir() + "sets.nam", NumberedSetFile());
+    WriteRecord(folder_.Dir(), folder_.Dir() + "sets.nam");
+    Open();
+  }
+};
+
+TEST_F(FormCreateTest, EmptyFolderShowsDefaultsOfSetOneAndNoFile) {
+  ErrorBoxWatcher boxes;
+  Open();
+  EXPECT_EQ(AnsiTextOf(C("Edit1")), "no file");
+  for (int f = 0; f < kFieldCount; ++f) EXPECT_EQ(AnsiTextOf(C(kBoxes[f])), kDefaults[f]);
+  EXPECT_EQ(CurrentSet, 1);
+  EXPECT_EQ(StartDir, folder_.Dir());
+  EXPECT_EQ(boxes.Count(), 0);
+}
+
+TEST_F(FormCreateTest, RecordNamingASetFileShowsItsSetOneAndPath) {
+  LoadNumberedFile();
+  EXPECT_EQ(AnsiTextOf(C("Edit1")), folder_.Dir() + "sets.nam");
+  ExpectBoxesShow(1);
+}
+
+TEST_F(FormCreateTest, FieldTextsPassAsAnsiBytes) {
+  // "表示" and half-width katakana in code page 932, as a set file holds them.
+  std::string name = "\x95\x5c\x8e\xa6\xb1\xb2";
+  WriteBytes(folder_.Dir() + "sets.nam", "t\r\nt\r\nt\r\nt\r\nt\r\nt\r\n" + name + "\r\n");
+  WriteRecord(folder_.Dir(), "sets.nam");
+  Open();
+  EXPECT_EQ(AnsiTextOf(C("Edit2")), name);
+  EXPECT_EQ(TextOf(C("Edit2")), L"表示ｱｲ");
+  EXPECT_EQ(SetAt(1)[Field::SetName].View(), name);
+}
+
+TEST_F(FormCreateTest, ShowSetStoresFieldsBackAndCutsAtAZeroByte) {
+  Open();
+  SetAt(3)[Field::CorrectImage].Assign(std::string("ab\0cd", 5));
+  SetAt(3)[Field::WrongSound].Assign("x.wav");
+  CurrentSet = 3;
+  form_->ShowSet(3);
+  EXPECT_EQ(AnsiTextOf(C("Edit3")), "ab");
+  EXPECT_EQ(SetAt(3)[Field::CorrectImage].View(), "ab");
+  EXPECT_EQ(SetAt(3)[Field::WrongSound].View(), "x.wav");
+  EXPECT_EQ(AnsiTextOf(C("Edit6")), "x.wav");
+}
+
+TEST_F(FormCreateTest, TypingIntoABoxStoresIntoTheCurrentSet) {
+  LoadNumberedFile();
+  SetFocus(C("Edit3"));
+  for (char c : std::string("zq")) SendMessageW(C("Edit3"), WM_CHAR, c, 0);
+  EXPECT_EQ(SetAt(1)[Field::CorrectImage].View(), "zq");  // typed over the selected text
+  std::string long_text(300, 'L');
+  SetWindowTextA(C("Edit7"), long_text.c_str());
+  EXPECT_EQ(SetAt(1)[Field::NormalImage].View(), std::string(255, 'L'));
+  EXPECT_EQ(AnsiTextOf(C("Edit7")), long_text) << "the box keeps what was typed";
+  EXPECT_EQ(SetAt(2)[Field::CorrectImage].View(), Numbered(2, 1));
+}
+
+struct SelectorCase {
+  const char* typed;
+  int set;
+};
+
+TEST_F(FormCreateTest, SelectorValueChoosesTheSetWithinTheTable) {
+  LoadNumberedFile();
+  const SelectorCase cases[] = {{"5", 5},  {"20", 20}, {"35", 20}, {"0", 0},
+                                {"-3", 1}, {"", 1},    {"$A", 10}};
+  for (const SelectorCase& c : cases) {
+    SCOPED_TRACE(c.typed);
+    SetWindowTextA(C("SpinEdit1"), "7");
+    SetWindowTextA(C("SpinEdit1"), c.typed);
+    EXPECT_EQ(CurrentSet, c.set);
+    ExpectBoxesShow(c.set);
+  }
+}
+
+TEST_F(FormCreateTest, DefaultButtonsCopyFromTheTemplateAndShow) {
+  LoadNumberedFile();
+  SetWindowTextA(C("SpinEdit1"), "7");
+  SendMessageW(C("Button13"), BM_CLICK, 0, 0);
+  EXPECT_EQ(AnsiTextOf(C("Edit4")), Numbered(0, 2));
+  EXPECT_EQ(SetAt(7)[Field::CorrectSound].View(), Numbered(0, 2));
+  EXPECT_EQ(AnsiTextOf(C("Edit5")), Numbered(7, 3));
+  SendMessageW(C("Button17"), BM_CLICK, 0, 0);
+  ExpectBoxesShow(0);
+  EXPECT_TRUE(SetAt(7) == SetAt(0));
+  EXPECT_EQ(SetAt(6)[Field::SetName].View(), Numbered(6, 0));
+}
+
+TEST_F(FormCreateTest, EachDefaultButtonResetsItsOwnField) {
+  LoadNumberedFile();
+  SetWindowTextA(C("SpinEdit1"), "4");
+  const char* buttons[] = {"Button11", "Button12", "Button13", "Button14", "Button15", "Button16"};
+  for (int f = 0; f < kFieldCount; ++f) {
+    SendMessageW(C(buttons[f]), BM_CLICK, 0, 0);
+    for (int g = 0; g < kFieldCount; ++g) {
+      EXPECT_EQ(AnsiTextOf(C(kBoxes[g])), Numbered(g <= f ? 0 : 4, g)) << buttons[f];
+    }
+  }
+}
+
+// A read error part-way through the set file: the set file is a pipe whose
+// writer goes away after a few lines.
+TEST_F(FormCreateTest, StartUpErrorIsReportedAndTheWindowStillShowsSetOne) {
+  std::string pipe_name = "\\\\.\\pipe\\efx_ui_" + std::to_string(GetCurrentProcessId());
+  HANDLE pipe = CreateNamedPipeA(pipe_name.c_str(), PIPE_ACCESS_OUTBOUND,
+                                 PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  std::thread writer([pipe] {
+    ConnectNamedPipe(pipe, nullptr);
+    std::string lines = "a\r\nb\r\nc\r\n";
+    DWORD written = 0;
+    WriteFile(pipe, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
+    FlushFileBuffers(pipe);
+    CloseHandle(pipe);
+  });
+  WriteRecord(folder_.Dir(), pipe_name);
+  {
+    ErrorBoxWatcher boxes;
+    Open();
+    writer.join();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().caption, kAppTitle);
+    EXPECT_EQ(boxes.Last().text, L"I/O ｴﾗｰ (109)");
+    EXPECT_TRUE(boxes.Last().okOnly);
+    EXPECT_TRUE(boxes.Last().errorIcon);
+  }
+  EXPECT_EQ(AnsiTextOf(C("Edit1")), pipe_name);
+  for (int f = 0; f < kFieldCount; ++f) EXPECT_EQ(AnsiTextOf(C(kBoxes[f])), kDefaults[f]);
+  EXPECT_EQ(CurrentSet, 1);
+  EXPECT_TRUE(IsWindowVisible(Form()));
+  MoveMouse(CentreOf(C("Button3")));
+  Pump(Form(), 400);
+  EXPECT_TRUE(IsWindowVisible(ui::HintWindow())) << "hints are on all the same";
+  EXPECT_EQ(TextOf(ui::HintWindow()), L"設定ファイルを新しく作ります");
+}
+
+}  // namespace
+}  // namespace efx::test
