@@ -1,0 +1,315 @@
+// A teacher's whole session with efxtune.exe, driven from outside through its
+// windows only: pick set 3, browse and type its files, apply, save,
+// initialise, load, quit and start again in the same folder.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/media_files.h"
+#include "e2e/remote_form1.h"
+#include "e2e/remote_ui.h"
+#include "support/scratch_folder.h"
+
+namespace efx::test {
+namespace {
+
+using namespace remote;
+using Fields = std::array<std::string, 6>;
+using Table = std::array<Fields, 21>;
+
+const Fields kDefaultSet = {"default",      "seikai.bmp",   "seikai.wav",
+                            "machigai.bmp", "machigai.wav", "mascotd.bmp"};
+constexpr wchar_t kQuitCaption[] = L"警告";
+constexpr wchar_t kQuitQuestion[] = L"終了します。(ファイルのセーブはしてありますか？)";
+constexpr wchar_t kCancel[] = L"ｷｬﾝｾﾙ";
+const char* const kAppliedNames[5] = {"maru1.bmp", "maru1.wav", "batu1.bmp", "batu1.wav",
+                                      "mascot.bmp"};
+
+std::string Ansi(const std::wstring& text) {
+  int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string ansi(size, '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, ansi.data(), size, nullptr, nullptr);
+  ansi.pop_back();
+  return ansi;
+}
+
+std::wstring Wide(const std::string& ansi) {
+  int size = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
+  std::wstring wide(size, L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, wide.data(), size);
+  wide.pop_back();
+  return wide;
+}
+
+std::string SetFileBytes(const Table& table) {
+  std::string bytes;
+  for (const Fields& set : table) {
+    for (const std::string& field : set) bytes += field + "\r\n";
+  }
+  return bytes;
+}
+
+int LineCount(const std::string& bytes) {
+  int lines = 0;
+  for (size_t at = 0; (at = bytes.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  return lines;
+}
+
+std::string LastFileRecord(const std::string& name) {
+  return "[TEACHERFILE]\r\nteachername=" + name + "\r\n";
+}
+
+class EfxtuneSessionTest : public ::testing::Test {
+ protected:
+  void TearDown() override { runs_.clear(); }
+
+  // efxtune.exe in the start folder, with Form1 found; its controls are
+  // checked by the caller through Missing().
+  RemoteForm1 Start() {
+    runs_.push_back(
+        std::make_unique<Process>(WindowsPath(EFX_BINARY_DIR "/efxtune.exe"), start_.Path()));
+    EXPECT_TRUE(Run().Started()) << "efxtune.exe did not start: " << GetLastError();
+    HWND form = Run().Started() ? WaitForTopWindow(Run().Id(), nullptr, kForm1Caption) : nullptr;
+    EXPECT_NE(form, nullptr) << "no window captioned " << Ansi(kForm1Caption);
+    return RemoteForm1(form);
+  }
+
+  Process& Run() { return *runs_.back(); }
+
+  void ChooseInDialog(HWND opener, const std::string& path) {
+    Press(opener);
+    HWND dialog = WaitForFileDialog(Run().Id());
+    ASSERT_NE(dialog, nullptr) << "no file dialog opened";
+    ASSERT_TRUE(ChooseFile(dialog, Wide(path))) << "the file dialog stayed open on " << path;
+  }
+
+  // The quit question, checked for its caption, text, buttons and place.
+  MessageBoxView AskToQuit(const RemoteForm1& form) {
+    Press(form.Button1);
+    MessageBoxView question = WaitForMessageBox(Run().Id(), kQuitCaption);
+    EXPECT_NE(question.box, nullptr) << "no box captioned " << Ansi(kQuitCaption);
+    if (!question.box) return question;
+    EXPECT_EQ(Ansi(question.text), Ansi(kQuitQuestion));
+    EXPECT_NE(ChildWithText(question.box, L"Button", L"OK"), nullptr);
+    EXPECT_NE(ChildWithText(question.box, L"Button", kCancel), nullptr);
+    RECT r;
+    GetWindowRect(question.box, &r);
+    EXPECT_NEAR((r.left + r.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
+    EXPECT_NEAR((r.top + r.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
+    return question;
+  }
+
+  void QuitWithOk(const RemoteForm1& form) {
+    MessageBoxView question = AskToQuit(form);
+    ASSERT_NE(question.box, nullptr);
+    Press(ChildWithText(question.box, L"Button", L"OK"));
+    DWORD code = 1;
+    ASSERT_TRUE(Run().WaitForExit(code)) << "efxtune.exe still runs after OK";
+    EXPECT_EQ(code, 0u);
+  }
+
+  std::string TeacherIni() const { return start_.Dir() + "teacher.ini"; }
+
+  ScratchFolder start_;
+
+ private:
+  std::vector<std::unique_ptr<Process>> runs_;
+};
+
+// The five files of set 3 and where they come from, in the copy's order.
+struct SessionMedia {
+  explicit SessionMedia(const std::string& folder) {
+    CreateDirectoryA(folder.c_str(), nullptr);
+    paths = {folder + "maru.bmp", folder + Ansi(L"正解の音.wav"), folder + "batu.bmp",
+             folder + "wrong.wav", folder + "normal.bmp"};
+    contents = {PlainBitmap(8, 6, RGB(255, 0, 0)), ToneWave(880, 300),
+                PlainBitmap(5, 7, RGB(0, 0, 255)), ToneWave(220, 200),
+                PlainBitmap(6, 6, RGB(0, 160, 0))};
+    for (int i = 0; i < 5; ++i) WriteBytes(paths[i], contents[i]);
+  }
+  std::array<std::string, 5> paths;
+  std::array<std::string, 5> contents;
+};
+
+using TeacherSessionTest = EfxtuneSessionTest;
+
+TEST_F(TeacherSessionTest, PicksAppliesSavesInitialisesLoadsQuitsAndStartsAgain) {
+  SessionMedia media(start_.Dir() + Ansi(L"素材\\"));
+  const std::string setFile = start_.Dir() + "session.nam";
+  Table expected;
+  expected.fill(kDefaultSet);
+  expected[1][0] = Ansi(L"ひきざん");
+  expected[3] = {Ansi(L"たしざん"), media.paths[0], media.paths[1],
+                 media.paths[2],    media.paths[3], media.paths[4]};
+
+  RemoteForm1 form = Start();
+  ASSERT_EQ(form.Missing(), "") << "start: controls not found where the layout puts them";
+  {
+    SCOPED_TRACE("start: a fresh folder shows set 1 of the defaults and \"no file\"");
+    ASSERT_TRUE(WaitForAnsiText(form.Edit1, "no file")) << AnsiText(form.Edit1);
+    ASSERT_EQ(form.FieldTexts(), kDefaultSet);
+    Type(form.fieldBoxes[0], L"ひきざん");
+    ASSERT_TRUE(WaitForAnsiText(form.fieldBoxes[0], expected[1][0]));
+  }
+  {
+    SCOPED_TRACE("step 1: the selector's up arrow twice shows set 3");
+    ASSERT_TRUE(form.StepSelectorTo(3)) << "selector shows " << AnsiText(form.SpinEdit1);
+    ASSERT_TRUE(WaitUntil([&] { return form.FieldTexts() == kDefaultSet; }));
+  }
+  {
+    SCOPED_TRACE("step 2: browse the sound and a picture, type the others");
+    ASSERT_NO_FATAL_FAILURE(ChooseInDialog(form.browse[1], media.paths[1]));
+    ASSERT_NO_FATAL_FAILURE(ChooseInDialog(form.browse[0], media.paths[0]));
+    Type(form.fieldBoxes[0], L"たしざん");
+    Type(form.fieldBoxes[3], Wide(media.paths[2]));
+    Type(form.fieldBoxes[4], Wide(media.paths[3]));
+    Paste(form.fieldBoxes[5], Wide(media.paths[4]));
+    EXPECT_TRUE(WaitUntil([&] { return form.FieldTexts() == expected[3]; }));
+    ASSERT_EQ(form.FieldTexts(), expected[3]);
+  }
+  {
+    SCOPED_TRACE("step 3: apply copies set 3's five files into the start folder");
+    ClickAt(form.SpeedButton1, {24, 24});
+    auto applied = [&] {
+      for (int i = 0; i < 5; ++i) {
+        if (ReadBytes(start_.Dir() + kAppliedNames[i]) != media.contents[i]) return false;
+      }
+      return true;
+    };
+    WaitUntil(applied);
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(ReadBytes(start_.Dir() + kAppliedNames[i]), media.contents[i]) << kAppliedNames[i];
+    }
+    ASSERT_FALSE(HasFailure());
+  }
+  {
+    SCOPED_TRACE("step 4: save to a new file, named without its extension");
+    ASSERT_NO_FATAL_FAILURE(ChooseInDialog(form.Button10, start_.Dir() + "session"));
+    ASSERT_TRUE(WaitForAnsiText(form.Edit1, setFile)) << AnsiText(form.Edit1);
+    std::string saved = ReadBytes(setFile);
+    EXPECT_EQ(LineCount(saved), 126);
+    ASSERT_EQ(saved, SetFileBytes(expected));
+    std::string dir = WindowsPath(EFX_BINARY_DIR "/screenshots");
+    CreateDirectoryA(dir.c_str(), nullptr);
+    EXPECT_TRUE(SaveScreenPicture(form.form, dir + "\\teacher_session.bmp"));
+  }
+  {
+    SCOPED_TRACE("step 5: initialise shows set 1 of the defaults, the file name stays");
+    Press(form.Button3);
+    ASSERT_TRUE(WaitUntil([&] { return form.FieldTexts() == kDefaultSet; }));
+    EXPECT_EQ(AnsiText(form.Edit1), setFile);
+  }
+  {
+    SCOPED_TRACE("step 6: load the saved file, set 1 shown, then set 3 through the arrows");
+    ASSERT_NO_FATAL_FAILURE(ChooseInDialog(form.Button4, setFile));
+    ASSERT_TRUE(WaitUntil([&] { return form.FieldTexts() == expected[1]; }));
+    EXPECT_EQ(AnsiText(form.Edit1), setFile);
+    ASSERT_TRUE(form.StepSelectorTo(3)) << "selector shows " << AnsiText(form.SpinEdit1);
+    ASSERT_TRUE(WaitUntil([&] { return form.FieldTexts() == expected[3]; }));
+    EXPECT_EQ(AnsiText(form.fieldBoxes[2]), media.paths[1]);
+  }
+  {
+    SCOPED_TRACE("step 7: quit with OK records the set file in teacher.ini");
+    ASSERT_NO_FATAL_FAILURE(QuitWithOk(form));
+    EXPECT_EQ(ReadBytes(TeacherIni()), LastFileRecord(setFile));
+  }
+  {
+    SCOPED_TRACE("step 8: a new start in the same folder loads that file");
+    RemoteForm1 again = Start();
+    ASSERT_EQ(again.Missing(), "");
+    ASSERT_TRUE(WaitForAnsiText(again.Edit1, setFile)) << AnsiText(again.Edit1);
+    EXPECT_EQ(again.FieldTexts(), expected[1]);
+  }
+}
+
+enum class Answer { CancelButton, EscKey, CloseBox };
+
+struct DeclineCase {
+  const char* name;
+  Answer answer;
+  const char* existingRecord;  // teacher.ini before the run; nullptr for none
+};
+
+class DeclinedQuitTest : public EfxtuneSessionTest,
+                         public ::testing::WithParamInterface<DeclineCase> {};
+
+void Decline(const MessageBoxView& question, Answer answer) {
+  switch (answer) {
+    case Answer::CancelButton:
+      Press(ChildWithText(question.box, L"Button", kCancel));
+      break;
+    case Answer::EscKey:
+      PressKey(FocusOf(GetWindowThreadProcessId(question.box, nullptr)), VK_ESCAPE);
+      break;
+    case Answer::CloseBox:
+      PostMessageW(question.box, WM_CLOSE, 0, 0);
+      break;
+  }
+}
+
+TEST_P(DeclinedQuitTest, KeepsTheProgramRunningAndTeacherIniUntouched) {
+  const DeclineCase& c = GetParam();
+  if (c.existingRecord) WriteBytes(TeacherIni(), c.existingRecord);
+  RemoteForm1 form = Start();
+  ASSERT_EQ(form.Missing(), "");
+  MessageBoxView question = AskToQuit(form);
+  ASSERT_NE(question.box, nullptr);
+  Decline(question, c.answer);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question.box); })) << "the question stayed open";
+  DWORD_PTR ignored = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(form.form, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored));
+  EXPECT_TRUE(Run().Running());
+  EXPECT_TRUE(IsWindowVisible(form.form));
+  if (c.existingRecord) {
+    EXPECT_EQ(ReadBytes(TeacherIni()), c.existingRecord);
+  } else {
+    EXPECT_FALSE(FileExists(TeacherIni()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DeclinedQuitTest,
+    ::testing::Values(
+        DeclineCase{"CancelButtonNoRecord", Answer::CancelButton, nullptr},
+        DeclineCase{"CancelButtonOldRecord", Answer::CancelButton,
+                    "[other]\r\nkeep=1\r\n[TEACHERFILE]\r\nteachername=Z:\\gone.nam\r\n"},
+        DeclineCase{"EscKey", Answer::EscKey, "[TEACHERFILE]\r\nteachername=old.nam\r\n"},
+        DeclineCase{"CloseBox", Answer::CloseBox, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ReadOnlySaveCase {
+  const char* name;
+  const char* file;
+};
+
+class ReadOnlySaveTest : public EfxtuneSessionTest,
+                         public ::testing::WithParamInterface<ReadOnlySaveCase> {};
+
+TEST_P(ReadOnlySaveTest, ShowsSaveFailureAndAQuitRecordsIt) {
+  const char* disk = std::getenv("EFX_READONLY_DISK");
+  ASSERT_NE(disk, nullptr) << "EFX_READONLY_DISK is set by scripts/test.sh";
+  const std::string target = std::string(disk) + "\\" + GetParam().file;
+  const std::string before = ReadBytes(target);
+  RemoteForm1 form = Start();
+  ASSERT_EQ(form.Missing(), "");
+  ASSERT_TRUE(WaitForAnsiText(form.Edit1, "no file"));
+  ASSERT_NO_FATAL_FAILURE(ChooseInDialog(form.Button10, target));
+  const std::string failed = Ansi(L"保存失敗");
+  EXPECT_TRUE(WaitForAnsiText(form.Edit1, failed)) << AnsiText(form.Edit1);
+  EXPECT_EQ(ReadBytes(target), before);
+  ASSERT_NO_FATAL_FAILURE(QuitWithOk(form));
+  EXPECT_EQ(ReadBytes(TeacherIni()), LastFileRecord(failed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReadOnlySaveTest,
+                         ::testing::Values(ReadOnlySaveCase{"NewFile", "new.nam"},
+                                           ReadOnlySaveCase{"ExistingFile", "existing.nam"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace efx::test
