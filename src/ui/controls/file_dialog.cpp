@@ -1,0 +1,92 @@
+#include "ui/controls/file_dialog.h"
+
+#include <commdlg.h>
+
+#include <utility>
+#include <vector>
+
+#include "ui/controls/lazy_dll.h"
+#include "ui/controls/picture_preview.h"
+
+namespace efx::ui {
+namespace {
+
+constexpr wchar_t kComdlg32[] = L"comdlg32.dll";
+constexpr DWORD kPathCapacity = 1024;
+
+// "text|pattern|..." becomes the dialog's list of strings, ending in two zeros.
+std::wstring DialogFilter(std::wstring filter) {
+  for (wchar_t& c : filter) {
+    if (c == L'|') c = L'\0';
+  }
+  return filter + std::wstring(2, L'\0');
+}
+
+bool RunDialog(FileDialogKind kind, OPENFILENAMEW& dialog) {
+  static LazyDllFunction<decltype(&GetOpenFileNameW)> openDialog{kComdlg32, "GetOpenFileNameW"};
+  static LazyDllFunction<decltype(&GetSaveFileNameW)> saveDialog{kComdlg32, "GetSaveFileNameW"};
+  return kind == FileDialogKind::Save ? saveDialog(&dialog) : openDialog(&dialog);
+}
+
+// Nothing when the path has a character outside the ANSI code page.
+std::optional<std::string> ToAnsi(const std::wstring& path) {
+  BOOL lossy = FALSE;
+  int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.c_str(), -1, nullptr, 0,
+                                 nullptr, &lossy);
+  if (size == 0 || lossy) return std::nullopt;
+  std::string ansi(size, '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.c_str(), -1, ansi.data(), size, nullptr,
+                      nullptr);
+  ansi.pop_back();
+  return ansi;
+}
+
+std::wstring ShortPath(const std::wstring& path) {
+  std::wstring shortPath(kPathCapacity, L'\0');
+  DWORD length = GetShortPathNameW(path.c_str(), shortPath.data(), kPathCapacity);
+  if (length == 0 || length >= kPathCapacity) return path;
+  shortPath.resize(length);
+  return shortPath;
+}
+
+// A path the ANSI code page cannot spell is given in its short form; failing
+// that, '?' stands in for what cannot be spelled, which no file name holds,
+// so that using it fails instead of reaching another file.
+std::string AnsiPath(const std::wstring& path) {
+  if (auto ansi = ToAnsi(path)) return *ansi;
+  if (auto ansi = ToAnsi(ShortPath(path))) return *ansi;
+  std::string lossy(kPathCapacity * 2, '\0');
+  int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.c_str(), -1, lossy.data(),
+                                 static_cast<int>(lossy.size()), "?", nullptr);
+  lossy.resize(size > 0 ? size - 1 : 0);
+  return lossy;
+}
+
+}  // namespace
+
+FileDialog::FileDialog(FileDialogSpec spec) : spec_(std::move(spec)) {}
+
+std::optional<std::string> FileDialog::Execute(HWND owner) {
+  std::wstring filter = DialogFilter(spec_.filter);
+  std::vector<wchar_t> file(kPathCapacity, L'\0');
+  lastFile_.copy(file.data(), kPathCapacity - 1);
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = owner;
+  dialog.lpstrFilter = filter.c_str();
+  dialog.nFilterIndex = lastFilterIndex_;
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = kPathCapacity;
+  dialog.lpstrDefExt = spec_.defaultExt.empty() ? nullptr : spec_.defaultExt.c_str();
+  dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
+  PicturePreview preview;
+  if (spec_.kind == FileDialogKind::OpenPicture) preview.Attach(dialog);
+  if (!RunDialog(spec_.kind, dialog)) return std::nullopt;
+  lastFile_ = file.data();
+  lastFilterIndex_ = dialog.nFilterIndex;
+  // Not every dialog moves there by itself when a whole path is typed.
+  SetCurrentDirectoryW(lastFile_.substr(0, dialog.nFileOffset).c_str());
+  return AnsiPath(lastFile_);
+}
+
+}  // namespace efx::ui

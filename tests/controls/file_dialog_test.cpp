@@ -1,0 +1,246 @@
+#include "ui/controls/file_dialog.h"
+
+#include <commdlg.h>
+#include <dlgs.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "controls/dialog_driver.h"
+#include "controls/media_fixtures.h"
+#include "controls/test_window.h"
+#include "support/scratch_folder.h"
+#include "ui/controls/hints.h"
+#include "ui/controls/picture_popup.h"
+#include "ui/controls/picture_preview.h"
+
+namespace efx::ui {
+namespace {
+
+using test::ChooseFile;
+using test::DialogDriver;
+
+constexpr wchar_t kSoundFilter[] = L"wav(*.wav)|*.wav|wav,mid(*.wav,*.mid)|*.wav;*.mid";
+constexpr wchar_t kSetFilter[] = L"namefile(*.nam)|*.nam|all file(*.*)|*.*";
+
+std::wstring Wide(const std::string& ansi) {
+  std::wstring wide(ansi.size() + 1, L'\0');
+  wide.resize(
+      MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, wide.data(), static_cast<int>(wide.size())) -
+      1);
+  return wide;
+}
+
+std::string Ansi(const std::wstring& wide) {
+  std::string ansi(wide.size() * 2 + 1, '\0');
+  ansi.resize(WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, ansi.data(),
+                                  static_cast<int>(ansi.size()), nullptr, nullptr) -
+              1);
+  return ansi;
+}
+
+// What the dialog showed when it opened.
+struct Opening {
+  std::wstring field;
+  std::wstring folder;
+  int filter = -1;
+};
+
+Opening Observe(HWND dialog) {
+  return {test::ControlText(test::FileNameField(dialog)), test::DialogFolder(dialog),
+          test::SelectedFilter(dialog)};
+}
+
+class FileDialogTest : public testing::Test {
+ protected:
+  FileDialogTest() { CreateDirectoryA(Media().c_str(), nullptr); }
+
+  std::string Media() const { return folder_.Dir() + "media"; }
+  std::string Make(const std::string& name, const std::string& bytes = "x") {
+    std::string path = Media() + "\\" + name;
+    test::WriteBytes(path, bytes);
+    return path;
+  }
+
+  // Runs the dialog with the driver's action and checks that the dialog closed.
+  std::optional<std::string> Run(FileDialog& dialog, std::function<void(HWND)> action) {
+    DialogDriver driver(std::move(action));
+    std::optional<std::string> chosen = dialog.Execute(test::TestWindow::Shared().Handle());
+    EXPECT_TRUE(driver.Finish()) << "the dialog did not close as the driver asked";
+    return chosen;
+  }
+
+  test::ScratchFolder folder_;
+};
+
+TEST_F(FileDialogTest, OpenGivesTheChosenFullPathAndMovesTheWorkingDirectory) {
+  std::string sound = Make("a.wav");
+  FileDialog dialog({FileDialogKind::Open, kSoundFilter, L""});
+  auto chosen = Run(dialog, [&](HWND d) { ChooseFile(d, Wide(sound)); });
+  EXPECT_EQ(chosen, sound);
+  EXPECT_EQ(test::CurrentDirectoryA(), Media());
+}
+
+TEST_F(FileDialogTest, NextRunOpensOnTheLastFileAndFilterAndCancelKeepsThem) {
+  std::string sound = Make("a.mid");
+  FileDialog dialog({FileDialogKind::Open, kSoundFilter, L""});
+  Opening first, second, third;
+  auto chosen = Run(dialog, [&](HWND d) {
+    first = Observe(d);
+    test::SelectFilter(d, 1);
+    ChooseFile(d, Wide(sound));
+  });
+  ASSERT_EQ(chosen, sound);
+  EXPECT_EQ(first.filter, 0);
+
+  EXPECT_EQ(Run(dialog,
+                [&](HWND d) {
+                  second = Observe(d);
+                  test::SelectFilter(d, 0);
+                  ChooseFile(d, L"");
+                  test::Cancel(d);
+                }),
+            std::nullopt);
+  Run(dialog, [&](HWND d) {
+    third = Observe(d);
+    test::Cancel(d);
+  });
+  for (const Opening& opening : {second, third}) {
+    EXPECT_EQ(opening.filter, 1);
+    EXPECT_EQ(opening.field.substr(opening.field.rfind(L'\\') + 1), L"a.mid");
+    EXPECT_EQ(opening.folder, Wide(Media()));
+  }
+}
+
+TEST_F(FileDialogTest, TypedNamesNeedNotExistAndAreTakenInTheShownFolder) {
+  std::string existing = Make("existing.nam");
+  FileDialog dialog({FileDialogKind::Open, kSetFilter, L""});
+  ASSERT_EQ(Run(dialog, [&](HWND d) { ChooseFile(d, Wide(existing)); }), existing);
+  EXPECT_EQ(Run(dialog, [&](HWND d) { ChooseFile(d, L"missing.nam"); }), Media() + "\\missing.nam");
+}
+
+struct SaveCase {
+  const wchar_t* typed;
+  const char* saved;
+};
+
+class SaveDialogTest : public FileDialogTest, public testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SaveDialogTest, AddsTheDefaultExtensionToANameWithoutOne) {
+  Make("existing.nam");
+  FileDialog dialog({FileDialogKind::Save, kSetFilter, L"nam"});
+  std::wstring typed = Wide(Media()) + L"\\" + GetParam().typed;
+  EXPECT_EQ(Run(dialog, [&](HWND d) { ChooseFile(d, typed); }), Media() + "\\" + GetParam().saved);
+  EXPECT_EQ(test::CurrentDirectoryA(), Media());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SaveDialogTest,
+                         testing::Values(SaveCase{L"newset", "newset.nam"},
+                                         SaveCase{L"other.txt", "other.txt"},
+                                         SaveCase{L"existing", "existing.nam"},
+                                         SaveCase{L"existing.nam", "existing.nam"}));
+
+TEST_F(FileDialogTest, GivesThePathInTheAnsiCodePage) {
+  std::wstring folder = Wide(Media()) + L"\\効果音";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  std::wstring sound = folder + L"\\正解.wav";
+  test::WriteBytes(Ansi(sound), "x");
+  FileDialog dialog({FileDialogKind::Open, kSoundFilter, L""});
+  EXPECT_EQ(Run(dialog, [&](HWND d) { ChooseFile(d, sound); }), Ansi(sound));
+}
+
+TEST_F(FileDialogTest, APathTheAnsiCodePageCannotSpellComesInItsShortForm) {
+  std::wstring folder = Wide(Media()) + L"\\\x0E01\x0E02 sounds";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  std::wstring sound = folder + L"\\chime.wav";
+  HANDLE file = CreateFileW(sound.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  FileDialog dialog({FileDialogKind::Open, kSoundFilter, L""});
+  auto chosen = Run(dialog, [&](HWND d) { ChooseFile(d, sound); });
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->find('?'), std::string::npos) << *chosen;
+  EXPECT_NE(chosen->find('~'), std::string::npos) << *chosen;
+  EXPECT_EQ(chosen->substr(chosen->size() - 10), "\\chime.wav") << *chosen;
+  EXPECT_TRUE(test::FileExists(*chosen)) << *chosen;
+  // The scratch folder's clean-up works with ANSI names.
+  SetCurrentDirectoryA(folder_.Path().c_str());
+  DeleteFileW(sound.c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
+struct PreviewSeen {
+  std::wstring opening, fake, picture;
+  bool buttonEnabledForFake = true, buttonEnabledForPicture = false;
+  SIZE popup{};
+  std::wstring hint;
+};
+
+SIZE ClientSize(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  return {client.right, client.bottom};
+}
+
+std::wstring LabelAfter(HWND dialog, const std::wstring& expected) {
+  HWND label = test::FindControl(dialog, kPreviewLabelId);
+  test::WaitUntil([&] { return test::ControlText(label) == expected; });
+  return test::ControlText(label);
+}
+
+// A person points at the button and waits for the hint.
+std::wstring HintOver(HWND button) {
+  RECT rect{};
+  GetWindowRect(button, &rect);
+  SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  test::WaitUntil([] { return IsWindowVisible(HintWindow()) != FALSE; });
+  return test::ControlText(HintWindow());
+}
+
+SIZE PopupSizeAfterClicking(HWND button) {
+  PostMessageW(button, BM_CLICK, 0, 0);
+  HWND popup = nullptr;
+  test::WaitUntil([&] {
+    popup = FindWindowW(kPicturePopupClass, nullptr);
+    return popup != nullptr;
+  });
+  SIZE size = ClientSize(popup);
+  PostMessageW(popup, WM_CLOSE, 0, 0);
+  test::WaitUntil([&] { return !IsWindow(popup); });
+  return size;
+}
+
+TEST_F(FileDialogTest, PictureDialogPreviewsTheSelectedBitmap) {
+  EnableHints({RGB(0, 255, 255), 100});
+  std::string picture = Make("pic.bmp", test::BitmapBytes(240, 180));
+  Make("fake.bmp", "BM not really a picture");
+  FileDialog dialog({FileDialogKind::OpenPicture, L"ﾋﾞｯﾄﾏｯﾌﾟ（*.bmp)|*.bmp", L""});
+  ASSERT_EQ(Run(dialog, [&](HWND d) { ChooseFile(d, Wide(picture)); }), picture);
+
+  PreviewSeen seen;
+  Run(dialog, [&](HWND d) {
+    HWND button = test::FindControl(d, kPreviewButtonId);
+    seen.opening = LabelAfter(d, L" (240x180)");
+    test::SelectListItem(d, L"fake.bmp");
+    seen.fake = LabelAfter(d, L"画像:");
+    seen.buttonEnabledForFake = IsWindowEnabled(button);
+    test::SelectListItem(d, L"pic.bmp");
+    seen.picture = LabelAfter(d, L" (240x180)");
+    seen.buttonEnabledForPicture = IsWindowEnabled(button);
+    seen.hint = HintOver(button);
+    seen.popup = PopupSizeAfterClicking(button);
+    test::Cancel(d);
+  });
+  EXPECT_EQ(seen.opening, L" (240x180)");
+  EXPECT_EQ(seen.fake, L"画像:");
+  EXPECT_FALSE(seen.buttonEnabledForFake);
+  EXPECT_EQ(seen.picture, L" (240x180)");
+  EXPECT_TRUE(seen.buttonEnabledForPicture);
+  EXPECT_EQ(seen.hint, kPreviewHint);
+  EXPECT_EQ(seen.popup.cx, 240);
+  EXPECT_EQ(seen.popup.cy, 180);
+}
+
+}  // namespace
+}  // namespace efx::ui
