@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,9 @@ class EfxtuneSessionTest : public ::testing::Test {
     EXPECT_NE(question.box, nullptr) << "no box captioned " << Ansi(kQuitCaption);
     if (!question.box) return question;
     EXPECT_EQ(Ansi(question.text), Ansi(kQuitQuestion));
-    EXPECT_NE(ChildWithText(question.box, L"Button", L"OK"), nullptr);
+    HWND ok = ChildWithText(question.box, L"Button", L"OK");
+    EXPECT_NE(ok, nullptr);
+    EXPECT_EQ(GetWindowLongW(ok, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON) << "OK is the default";
     EXPECT_NE(ChildWithText(question.box, L"Button", kCancel), nullptr);
     RECT r;
     GetWindowRect(question.box, &r);
@@ -235,6 +238,10 @@ struct DeclineCase {
   const char* existingRecord;  // teacher.ini before the run; nullptr for none
 };
 
+void PrintTo(const DeclineCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class DeclinedQuitTest : public EfxtuneSessionTest,
                          public ::testing::WithParamInterface<DeclineCase> {};
 
@@ -287,6 +294,10 @@ struct ReadOnlySaveCase {
   const char* file;
 };
 
+void PrintTo(const ReadOnlySaveCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ReadOnlySaveTest : public EfxtuneSessionTest,
                          public ::testing::WithParamInterface<ReadOnlySaveCase> {};
 
@@ -294,6 +305,7 @@ TEST_P(ReadOnlySaveTest, ShowsSaveFailureAndAQuitRecordsIt) {
   const char* disk = std::getenv("EFX_READONLY_DISK");
   ASSERT_NE(disk, nullptr) << "EFX_READONLY_DISK is set by scripts/test.sh";
   const std::string target = std::string(disk) + "\\" + GetParam().file;
+  const bool existed = FileExists(target);
   const std::string before = ReadBytes(target);
   RemoteForm1 form = Start();
   ASSERT_EQ(form.Missing(), "");
@@ -301,6 +313,7 @@ TEST_P(ReadOnlySaveTest, ShowsSaveFailureAndAQuitRecordsIt) {
   ASSERT_NO_FATAL_FAILURE(ChooseInDialog(form.Button10, target));
   const std::string failed = Ansi(L"保存失敗");
   EXPECT_TRUE(WaitForAnsiText(form.Edit1, failed)) << AnsiText(form.Edit1);
+  EXPECT_EQ(FileExists(target), existed);
   EXPECT_EQ(ReadBytes(target), before);
   ASSERT_NO_FATAL_FAILURE(QuitWithOk(form));
   EXPECT_EQ(ReadBytes(TeacherIni()), LastFileRecord(failed));
