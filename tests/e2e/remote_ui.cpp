@@ -9,6 +9,8 @@ namespace efx::test::remote {
 namespace {
 
 constexpr DWORD kPatienceMs = 10000;
+// A Wine process takes seconds of its own to end (about 2 s here).
+constexpr DWORD kExitPatienceMs = 20000;
 constexpr DWORD kPollMs = 20;
 constexpr UINT kSendTimeoutMs = 5000;
 constexpr int kSteadyPolls = 5;
@@ -102,14 +104,14 @@ bool Process::Running() const {
 }
 
 bool Process::WaitForExit(DWORD& code) const {
-  if (WaitForSingleObject(info_.hProcess, kPatienceMs) != WAIT_OBJECT_0) return false;
+  if (WaitForSingleObject(info_.hProcess, kExitPatienceMs) != WAIT_OBJECT_0) return false;
   return GetExitCodeProcess(info_.hProcess, &code);
 }
 
 void Process::Terminate() {
   if (!Running()) return;
   TerminateProcess(info_.hProcess, 1);
-  WaitForSingleObject(info_.hProcess, kPatienceMs);
+  WaitForSingleObject(info_.hProcess, kExitPatienceMs);
 }
 
 HWND FindTopWindow(DWORD pid, const wchar_t* className, const wchar_t* caption) {

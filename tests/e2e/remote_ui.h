@@ -1,7 +1,7 @@
 #pragma once
 // Drives a program running in another process through its windows only, as
 // a person at the screen would: find a window, read it, click, type, answer
-// its dialogs. Every wait polls every 20 ms and gives up after 10 s.
+// its dialogs. Every wait for a window polls every 20 ms and gives up after 10 s.
 #include <windows.h>
 
 #include <functional>
