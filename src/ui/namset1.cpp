@@ -48,6 +48,18 @@ const EventRow kEvents[] = {
     {"Button15", BN_CLICKED, &TForm1::Button15Click},
     {"Button16", BN_CLICKED, &TForm1::Button16Click},
     {"Button17", BN_CLICKED, &TForm1::Button17Click},
+    {"Button5", BN_CLICKED, &TForm1::Button5Click},
+    {"Button6", BN_CLICKED, &TForm1::Button6Click},
+    {"Button7", BN_CLICKED, &TForm1::Button7Click},
+    {"Button8", BN_CLICKED, &TForm1::Button8Click},
+    {"Button9", BN_CLICKED, &TForm1::Button9Click},
+    {"Button1", BN_CLICKED, &TForm1::Button1Click},
+    {"Button3", BN_CLICKED, &TForm1::Button3Click},
+    {"Button4", BN_CLICKED, &TForm1::Button4Click},
+    {"Button10", BN_CLICKED, &TForm1::Button10Click},
+    // The glyph buttons notify as push buttons do.
+    {"SpeedButton1", BN_CLICKED, &TForm1::SpeedButton1Click},
+    {"SpeedButton2", BN_CLICKED, &TForm1::SpeedButton2Click},
 };
 
 // 0 is the template set; nothing outside 0 to 20 may index the table.
@@ -69,6 +81,7 @@ TForm1::TForm1(HWND owner)
       OpenDialog2(SetFileDialog(FileDialogKind::Open, L"")),
       SaveDialog1(SetFileDialog(FileDialogKind::Save, L"nam")) {
   window_.onCommand = [this](int id, int code) { OnCommand(id, code); };
+  window_.onDestroy = [this] { FormDestroy(); };
   window_.Create({kForm1Caption, kForm1Bounds, FontFor(kForm1Font), owner, EFX_IDI_PROGRAM});
   CreateControls();
   ArrangeTabOrder();
@@ -96,7 +109,12 @@ void TForm1::Show() {
 }
 
 void TForm1::QuitWhenClosed() {
-  window_.onDestroy = [] { PostQuitMessage(0); };
+  quitWhenClosed_ = true;
+}
+
+void TForm1::FormDestroy() {
+  help_.Quit(Handle());
+  if (quitWhenClosed_) PostQuitMessage(0);
 }
 
 void TForm1::CreateControls() {

@@ -11,6 +11,7 @@
 #include "ui/controls/form_window.h"
 #include "ui/controls/media_player.h"
 #include "ui/controls/spin_edit.h"
+#include "ui/help_window.h"
 #include "ui/namset1_layout.h"
 
 namespace efx::ui {
@@ -74,7 +75,10 @@ class TForm1 {
   void StoreEditText(Field field);
   void DefaultField(Field field);
   void ShowFileName();
+  void FormDestroy();
 
+  Help help_;  // outlives window_, whose destruction closes the help
+  bool quitWhenClosed_ = false;
   FormWindow window_;
   std::array<HWND, kForm1ControlCount> controls_{};
   bool eventsOn_ = false;

@@ -5,7 +5,6 @@
 #include "startup/last_file_record.h"
 #include "startup/startup.h"
 #include "ui/controls/warning_dialog.h"
-#include "ui/help_window.h"
 #include "ui/namset1.h"
 
 namespace efx::ui {
@@ -14,11 +13,6 @@ namespace {
 constexpr char kHelpFile[] = "efxtune.hlp";
 constexpr wchar_t kQuitCaption[] = L"警告";
 constexpr wchar_t kQuitQuestion[] = L"終了します。(ファイルのセーブはしてありますか？)";
-
-Help& FormHelp() {
-  static Help help;
-  return help;
-}
 
 }  // namespace
 
@@ -55,7 +49,7 @@ void TForm1::SpeedButton1Click() {
 }
 
 void TForm1::SpeedButton2Click() {
-  FormHelp().ShowContents(Handle(), StartDir + kHelpFile);
+  help_.ShowContents(Handle(), StartDir + kHelpFile);
 }
 
 // Only a confirmed quit records the set file; a record that cannot be
