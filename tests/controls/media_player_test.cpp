@@ -29,13 +29,13 @@ MCIERROR QueryStatus(unsigned device, DWORD item, DWORD_PTR& value) {
   return error;
 }
 
-MCIERROR QueryDeviceType(unsigned device, DWORD_PTR& type) {
+DWORD_PTR DeviceType(unsigned device) {
   MCI_GETDEVCAPS_PARMS caps{};
   caps.dwItem = MCI_GETDEVCAPS_DEVICE_TYPE;
-  MCIERROR error = send(device, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM | MCI_WAIT,
-                        reinterpret_cast<DWORD_PTR>(&caps));
-  type = caps.dwReturn;
-  return error;
+  EXPECT_EQ(send(device, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM | MCI_WAIT,
+                 reinterpret_cast<DWORD_PTR>(&caps)),
+            0u);
+  return caps.dwReturn;
 }
 
 DWORD OpenDeviceCount() {
@@ -92,9 +92,7 @@ TEST_F(MediaPlayerTest, PlaysAWaveFileInTheBackground) {
   ASSERT_EQ(QueryStatus(player.DeviceId(), MCI_STATUS_MODE, mode), 0u);
   // Without a wave output the play fails in the background, unreported.
   EXPECT_EQ(mode, WaveOutputCount() > 0 ? MCI_MODE_PLAY : MCI_MODE_STOP);
-  DWORD_PTR type = 0;
-  ASSERT_EQ(QueryDeviceType(player.DeviceId(), type), 0u);
-  EXPECT_EQ(type, MCI_DEVTYPE_WAVEFORM_AUDIO);
+  EXPECT_EQ(DeviceType(player.DeviceId()), MCI_DEVTYPE_WAVEFORM_AUDIO);
 }
 
 TEST_F(MediaPlayerTest, OpeningTheNextSoundClosesTheFirst) {
@@ -102,9 +100,7 @@ TEST_F(MediaPlayerTest, OpeningTheNextSoundClosesTheFirst) {
   player.OpenAndPlay(Make("first.wav", test::WaveBytes(5000)));
   player.OpenAndPlay(Make("second.mid", test::MidiBytes()));
   EXPECT_EQ(OpenDeviceCount(), 1u);
-  DWORD_PTR type = 0;
-  ASSERT_EQ(QueryDeviceType(player.DeviceId(), type), 0u);
-  EXPECT_EQ(type, MCI_DEVTYPE_SEQUENCER);
+  EXPECT_EQ(DeviceType(player.DeviceId()), MCI_DEVTYPE_SEQUENCER);
 }
 
 TEST_F(MediaPlayerTest, DestroyingThePlayerClosesItsSound) {
@@ -128,9 +124,7 @@ TEST_P(MediaDeviceTest, ChoosesTheDeviceByExtension) {
   MediaPlayer player;
   std::string bytes = GetParam().midi ? test::MidiBytes() : test::WaveBytes(300);
   player.OpenAndPlay(Make(GetParam().name, bytes));
-  DWORD_PTR type = 0;
-  ASSERT_EQ(QueryDeviceType(player.DeviceId(), type), 0u);
-  EXPECT_EQ(type, GetParam().type);
+  EXPECT_EQ(DeviceType(player.DeviceId()), GetParam().type);
 }
 
 INSTANTIATE_TEST_SUITE_P(Extensions, MediaDeviceTest,

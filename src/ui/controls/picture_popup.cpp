@@ -1,5 +1,7 @@
 #include "ui/controls/picture_popup.h"
 
+#include "ui/controls/window.h"
+
 namespace efx::ui {
 namespace {
 
@@ -23,9 +25,7 @@ LRESULT CALLBACK PopupProc(HWND popup, UINT message, WPARAM wParam, LPARAM lPara
   auto picture = reinterpret_cast<HBITMAP>(GetWindowLongPtrW(popup, GWLP_USERDATA));
   switch (message) {
     case WM_NCCREATE:
-      SetWindowLongPtrW(
-          popup, GWLP_USERDATA,
-          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+      BindObject(popup, lParam);
       break;
     case WM_PAINT:
       Paint(popup, picture);
@@ -40,23 +40,13 @@ LRESULT CALLBACK PopupProc(HWND popup, UINT message, WPARAM wParam, LPARAM lPara
   return DefWindowProcW(popup, message, wParam, lParam);
 }
 
-// Registering again fails harmlessly.
-void RegisterPopupClass() {
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = PopupProc;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.lpszClassName = kPicturePopupClass;
-  RegisterClassW(&windowClass);
-}
-
 }  // namespace
 
 HWND ShowPictureFullSize(HWND owner, const std::wstring& path) {
   auto picture = static_cast<HBITMAP>(
       LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
   if (!picture) return nullptr;
-  RegisterPopupClass();
+  RegisterClassOnce(kPicturePopupClass, PopupProc, nullptr);
   BITMAP info{};
   GetObjectW(picture, sizeof info, &info);
   RECT frame{0, 0, info.bmWidth, info.bmHeight < 0 ? -info.bmHeight : info.bmHeight};

@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "ui/controls/window.h"
+
 namespace efx::ui {
 namespace {
 
@@ -12,10 +14,6 @@ struct ArrowState {
   int pressed = 0;  // +1 up, -1 down, 0 none
   bool over = false;
 };
-
-ArrowState* StateOf(HWND arrows) {
-  return reinterpret_cast<ArrowState*>(GetWindowLongPtrW(arrows, GWLP_USERDATA));
-}
 
 RECT PartRect(HWND arrows, int part) {
   RECT client;
@@ -109,12 +107,10 @@ LRESULT HandleMouse(HWND arrows, ArrowState& state, UINT message, LPARAM lParam)
 }
 
 LRESULT CALLBACK ArrowsProc(HWND arrows, UINT message, WPARAM wParam, LPARAM lParam) {
-  ArrowState* state = StateOf(arrows);
+  auto* state = ObjectOf<ArrowState>(arrows);
   switch (message) {
     case WM_NCCREATE:
-      SetWindowLongPtrW(
-          arrows, GWLP_USERDATA,
-          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+      BindObject(arrows, lParam);
       break;
     case WM_NCDESTROY:
       delete state;
@@ -137,20 +133,10 @@ LRESULT CALLBACK ArrowsProc(HWND arrows, UINT message, WPARAM wParam, LPARAM lPa
   return DefWindowProcW(arrows, message, wParam, lParam);
 }
 
-// Registering again fails harmlessly.
-void RegisterArrowsClass() {
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = ArrowsProc;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.lpszClassName = kClassName;
-  RegisterClassW(&windowClass);
-}
-
 }  // namespace
 
 HWND CreateSpinArrows(HWND edit, SpinStepFn step) {
-  RegisterArrowsClass();
+  RegisterClassOnce(kClassName, ArrowsProc, nullptr);
   RECT client;
   GetClientRect(edit, &client);
   return CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE, client.right - kSpinArrowsWidth,
