@@ -33,3 +33,11 @@ foreach(suite core model startup controls ui e2e)
     DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT 300 LABELS ${suite})
 endforeach()
+
+# The window's tests drive the same real file dialogs, with the same generated
+# media files, as the controls' tests, and ask the media layer themselves.
+if(TARGET tests_ui)
+  target_sources(tests_ui PRIVATE ${CMAKE_SOURCE_DIR}/tests/controls/dialog_driver.cpp
+                                  ${CMAKE_SOURCE_DIR}/tests/controls/media_fixtures.cpp)
+  target_link_libraries(tests_ui PRIVATE winmm)
+endif()

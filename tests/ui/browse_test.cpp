@@ -1,0 +1,175 @@
+// The browse buttons through the real file and picture dialogs, with real
+// sounds opened and played by the real media layer.
+#include <windows.h>
+#include <mmsystem.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "controls/media_fixtures.h"
+#include "form_actions.h"
+#include "model/app_error.h"
+#include "model/effect_set.h"
+
+namespace efx::test {
+namespace {
+
+constexpr const char* kFieldBoxes[] = {"Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7"};
+
+MCIERROR Mci(MCIDEVICEID device, UINT command, DWORD_PTR flags, void* parameters) {
+  return mciSendCommandA(device, command, flags, reinterpret_cast<DWORD_PTR>(parameters));
+}
+
+DWORD DeviceType(unsigned device) {
+  MCI_GETDEVCAPS_PARMS caps{};
+  caps.dwItem = MCI_GETDEVCAPS_DEVICE_TYPE;
+  Mci(device, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM | MCI_WAIT, &caps);
+  return caps.dwReturn;
+}
+
+// What the media layer itself says about opening path.
+std::wstring MediaLayerComplaint(const std::string& path) {
+  MCI_OPEN_PARMSA open{};
+  open.lpstrElementName = path.c_str();
+  open.lpstrDeviceType = "waveaudio";
+  MCIERROR error = Mci(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_OPEN_TYPE | MCI_WAIT, &open);
+  if (error == 0) {
+    Mci(open.wDeviceID, MCI_CLOSE, MCI_WAIT, nullptr);
+    return L"";
+  }
+  char text[256] = {};
+  mciGetErrorStringA(error, text, sizeof text);
+  return Wide(text);
+}
+
+struct Shown {
+  SetTableArray table;
+  int currentSet;
+  std::string boxes[6];
+  bool playerOpen;
+  unsigned device;
+};
+
+class BrowseTest : public FormTest {
+ protected:
+  std::string Make(const std::string& name, const std::string& bytes) {
+    WriteBytes(folder_.Dir() + name, bytes);
+    return folder_.Dir() + name;
+  }
+  std::string Box(int field) const { return AnsiTextOf(C(kFieldBoxes[field])); }
+  Shown Snapshot() const {
+    Shown s{SetTable, CurrentSet, {}, form_->MediaPlayer1.IsOpen(), form_->MediaPlayer1.DeviceId()};
+    for (int f = 0; f < kFieldCount; ++f) s.boxes[f] = Box(f);
+    return s;
+  }
+  void SelectSet(int n) { form_->SpinEdit1.SetValue(n); }
+};
+
+struct BrowseCase {
+  const char* button;
+  Field field;
+};
+const BrowseCase kPictureButtons[] = {{"Button5", Field::CorrectImage},
+                                      {"Button7", Field::WrongImage},
+                                      {"Button9", Field::NormalImage}};
+const BrowseCase kSoundButtons[] = {{"Button6", Field::CorrectSound},
+                                    {"Button8", Field::WrongSound}};
+
+TEST_F(BrowseTest, CancellingAnyBrowseDialogLeavesTableBoxesAndPlayerAlone) {
+  Open();
+  SelectSet(4);
+  form_->MediaPlayer1.OpenAndPlay(Make("playing.wav", WaveBytes(3000)));
+  Shown before = Snapshot();
+  for (const char* button : {"Button5", "Button6", "Button7", "Button8", "Button9"}) {
+    PressAndCancel(C(button));
+    Shown after = Snapshot();
+    EXPECT_TRUE(after.table == before.table) << button;
+    EXPECT_EQ(after.currentSet, before.currentSet) << button;
+    for (int f = 0; f < kFieldCount; ++f) EXPECT_EQ(after.boxes[f], before.boxes[f]) << button;
+    EXPECT_TRUE(after.playerOpen) << button;
+    EXPECT_EQ(after.device, before.device) << button << ": the sound was reopened or closed";
+  }
+}
+
+TEST_F(BrowseTest, ChosenPictureGoesIntoItsFieldOfTheCurrentSetAndIsShown) {
+  Open();
+  SelectSet(3);
+  SetTableArray before = SetTable;
+  for (const BrowseCase& c : kPictureButtons) {
+    std::string name = std::string(c.button) + ".bmp";
+    std::string path = Make(name, BitmapBytes(4, 3));
+    PressAndChoose(C(c.button), path);
+    int f = static_cast<int>(c.field);
+    EXPECT_EQ(SetAt(3)[c.field].View(), path) << c.button;
+    EXPECT_EQ(Box(f), path) << c.button;
+    before[3][c.field] = FieldText(path);
+  }
+  EXPECT_TRUE(SetTable == before) << "nothing but the three fields of set 3 changed";
+  EXPECT_FALSE(form_->MediaPlayer1.IsOpen()) << "pictures are not played";
+}
+
+TEST_F(BrowseTest, ChosenSoundIsStoredPlayedThroughTheDeviceOfItsKindAndShown) {
+  struct SoundCase {
+    BrowseCase browse;
+    const char* name;
+    std::string bytes;
+    DWORD device;
+  };
+  const SoundCase cases[] = {
+      {kSoundButtons[0], "correct.wav", WaveBytes(2000), MCI_DEVTYPE_WAVEFORM_AUDIO},
+      {kSoundButtons[1], "wrong.mid", MidiBytes(), MCI_DEVTYPE_SEQUENCER},
+      {kSoundButtons[1], "wrong.wav", WaveBytes(2000), MCI_DEVTYPE_WAVEFORM_AUDIO},
+  };
+  Open();
+  SelectSet(6);
+  ErrorBoxWatcher errors;
+  for (const SoundCase& c : cases) {
+    std::string path = Make(c.name, c.bytes);
+    PressWithDialog(C(c.browse.button), [&](HWND dialog) {
+      SelectFilter(dialog, 1);  // "wav,mid": the MIDI file is listed too
+      ChooseFile(dialog, Wide(path));
+    });
+    EXPECT_EQ(SetAt(6)[c.browse.field].View(), path) << c.name;
+    EXPECT_EQ(Box(static_cast<int>(c.browse.field)), path) << c.name;
+    ASSERT_TRUE(form_->MediaPlayer1.IsOpen()) << c.name;
+    EXPECT_EQ(DeviceType(form_->MediaPlayer1.DeviceId()), c.device) << c.name;
+  }
+  EXPECT_EQ(errors.Count(), 0) << errors.Last().text;
+}
+
+TEST_F(BrowseTest, SoundTheMediaLayerCannotOpenIsReportedStoredButNotShown) {
+  Open();
+  SelectSet(2);
+  std::string damaged = Make("damaged.wav", std::string("RIFF\x10\0\0\0WAVEjunkjunkjunk", 24));
+  std::wstring complaint = MediaLayerComplaint(damaged);
+  ASSERT_FALSE(complaint.empty()) << "the media layer opened the damaged file";
+  std::string shownBefore = Box(2);
+  {
+    ErrorBoxWatcher watcher;
+    PressAndChoose(C("Button6"), damaged);
+    ASSERT_EQ(watcher.Count(), 1);
+    EXPECT_EQ(watcher.Last().caption, kAppTitle);
+    EXPECT_EQ(watcher.Last().text, ReportText(complaint));
+    EXPECT_TRUE(watcher.Last().okOnly);
+    EXPECT_TRUE(watcher.Last().errorIcon);
+  }
+  EXPECT_EQ(SetAt(2)[Field::CorrectSound].View(), damaged) << "the path is stored first";
+  EXPECT_EQ(Box(2), shownBefore) << "the box is not refreshed";
+  EXPECT_FALSE(form_->MediaPlayer1.IsOpen());
+  EXPECT_TRUE(IsWindow(Form()));
+}
+
+TEST_F(BrowseTest, PathLongerThan255BytesIsStoredAsItsFirst255) {
+  Open();
+  // 258 bytes: past the field's 255, within what the system can open.
+  std::string name = std::string(258 - folder_.Dir().size() - 4, 'p') + ".bmp";
+  std::string path = Make(name, BitmapBytes(2, 2));
+  ASSERT_EQ(path.size(), 258u);
+  ASSERT_TRUE(FileExists(path));
+  PressAndChoose(C("Button9"), path);
+  EXPECT_EQ(SetAt(1)[Field::NormalImage].View(), path.substr(0, 255));
+  EXPECT_EQ(Box(5), path.substr(0, 255));
+}
+
+}  // namespace
+}  // namespace efx::test

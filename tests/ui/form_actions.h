@@ -1,0 +1,110 @@
+#pragma once
+// Pressing Form1's buttons as a person would, with a second thread that plays
+// the person in front of the dialog or message box the press opens.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "controls/dialog_driver.h"
+#include "form_fixture.h"
+
+namespace efx::test {
+
+inline std::wstring Wide(const std::string& ansi) {
+  std::wstring wide(ansi.size() + 1, L'\0');
+  wide.resize(
+      MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, wide.data(), static_cast<int>(wide.size())) -
+      1);
+  return wide;
+}
+
+inline void Press(HWND button) {
+  SendMessageW(button, BM_CLICK, 0, 0);
+}
+
+// A glyph button is no system button: it clicks on the mouse's release.
+inline void PressGlyph(HWND button) {
+  SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+}
+
+// Presses button while the driver answers the file dialog it opens.
+inline void PressWithDialog(HWND button, std::function<void(HWND)> action) {
+  DialogDriver driver(std::move(action));
+  Press(button);
+  EXPECT_TRUE(driver.Finish()) << "the file dialog did not close as the driver asked";
+}
+
+inline void PressAndChoose(HWND button, const std::string& name) {
+  PressWithDialog(button, [&](HWND dialog) { ChooseFile(dialog, Wide(name)); });
+}
+
+inline void PressAndCancel(HWND button) {
+  PressWithDialog(button, [](HWND dialog) { Cancel(dialog); });
+}
+
+// A visible dialog-class window of this process with that caption.
+inline HWND FindBox(const wchar_t* caption) {
+  HWND box = nullptr;
+  while ((box = FindWindowExW(nullptr, box, L"#32770", caption))) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(box, &pid);
+    if (pid == GetCurrentProcessId() && IsWindowVisible(box)) return box;
+  }
+  return nullptr;
+}
+
+// Waits on its own thread for the box captioned caption and hands it to
+// action, which should answer it; afterwards the box must be gone.
+class BoxAnswerer {
+ public:
+  BoxAnswerer(const wchar_t* caption, std::function<void(HWND)> action)
+      : thread_([this, caption, action] {
+          HWND box = nullptr;
+          if (!WaitUntil([&] { return (box = FindBox(caption)) != nullptr; })) return;
+          action(box);
+          answered_ = WaitUntil([&] { return !IsWindow(box); });
+        }) {}
+  ~BoxAnswerer() { Finish(); }
+  bool Finish() {
+    if (thread_.joinable()) thread_.join();
+    return answered_;
+  }
+
+ private:
+  bool answered_ = false;
+  std::thread thread_;
+};
+
+// Watches on its own thread, while it lives, for boxes captioned caption,
+// counts them and cancels each: a box nobody expects cannot hang the test.
+class BoxWatcher {
+ public:
+  explicit BoxWatcher(const wchar_t* caption)
+      : thread_([this, caption] {
+          while (!stop_) {
+            if (HWND box = FindBox(caption)) {
+              ++count_;
+              PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+              WaitUntil([&] { return !IsWindow(box); });
+            }
+            Sleep(10);
+          }
+        }) {}
+  ~BoxWatcher() {
+    stop_ = true;
+    thread_.join();
+  }
+  int Count() const { return count_; }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<int> count_{0};
+  std::thread thread_;
+};
+
+}  // namespace efx::test
