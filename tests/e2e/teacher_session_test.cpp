@@ -186,9 +186,11 @@ TEST_F(TeacherSessionTest, PicksAppliesSavesInitialisesLoadsQuitsAndStartsAgain)
     };
     WaitUntil(applied);
     for (int i = 0; i < 5; ++i) {
-      EXPECT_EQ(ReadBytes(start_.Dir() + kAppliedNames[i]), media.contents[i]) << kAppliedNames[i];
+      std::string copy = ReadBytes(start_.Dir() + kAppliedNames[i]);
+      EXPECT_TRUE(copy == media.contents[i])
+          << kAppliedNames[i] << " holds " << copy.size() << " bytes, not a copy of "
+          << media.paths[i] << " (" << media.contents[i].size() << " bytes)";
     }
-    ASSERT_FALSE(HasFailure());
   }
   {
     SCOPED_TRACE("step 4: save to a new file, named without its extension");
