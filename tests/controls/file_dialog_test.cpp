@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "controls/dialog_driver.h"
@@ -124,6 +125,10 @@ struct SaveCase {
   const wchar_t* typed;
   const char* saved;
 };
+
+void PrintTo(const SaveCase& c, std::ostream* os) {
+  *os << c.saved;
+}
 
 class SaveDialogTest : public FileDialogTest, public testing::WithParamInterface<SaveCase> {};
 

@@ -4,6 +4,7 @@
 #include <mmsystem.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "controls/media_fixtures.h"
@@ -117,6 +118,10 @@ struct DeviceCase {
   bool midi;
   DWORD_PTR type;
 };
+
+void PrintTo(const DeviceCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MediaDeviceTest : public MediaPlayerTest, public testing::WithParamInterface<DeviceCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct ValueCase {
   const char* text;
   int value;
 };
+
+void PrintTo(const ValueCase& c, std::ostream* os) {
+  *os << '"' << c.text << '"';
+}
 
 class SpinTextValueTest : public testing::TestWithParam<ValueCase> {};
 
@@ -130,6 +135,16 @@ struct TypingCase {
   std::vector<std::string> changes;
 };
 
+void PrintTo(const TypingCase& c, std::ostream* os) {
+  *os << '"' << c.start << "\" typed ";
+  for (wchar_t ch : c.typed) {
+    if (ch >= L' ' && ch < 0x7F)
+      *os << static_cast<char>(ch);
+    else
+      *os << "\\x" << std::hex << static_cast<unsigned>(ch) << std::dec;
+  }
+}
+
 class SpinTypingTest : public SpinEditTest, public testing::WithParamInterface<TypingCase> {};
 
 TEST_P(SpinTypingTest, FiltersTypedCharacters) {
@@ -168,6 +183,10 @@ struct StepCase {
   const char* text;
   std::vector<std::string> changes;
 };
+
+void PrintTo(const StepCase& c, std::ostream* os) {
+  *os << '"' << c.start << (c.delta > 0 ? "\" up" : "\" down");
+}
 
 class SpinStepTest : public SpinEditTest,
                      public testing::WithParamInterface<std::tuple<StepBy, StepCase>> {
@@ -217,6 +236,10 @@ struct FocusLossCase {
   const char* text;
   std::vector<std::string> changes;
 };
+
+void PrintTo(const FocusLossCase& c, std::ostream* os) {
+  *os << '"' << c.start << '"';
+}
 
 class SpinFocusLossTest : public SpinEditTest, public testing::WithParamInterface<FocusLossCase> {};
 
