@@ -14,8 +14,6 @@
 namespace efx::test {
 namespace {
 
-constexpr const char* kFieldBoxes[] = {"Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7"};
-
 MCIERROR Mci(MCIDEVICEID device, UINT command, DWORD_PTR flags, void* parameters) {
   return mciSendCommandA(device, command, flags, reinterpret_cast<DWORD_PTR>(parameters));
 }
@@ -56,7 +54,7 @@ class BrowseTest : public FormTest {
     WriteBytes(folder_.Dir() + name, bytes);
     return folder_.Dir() + name;
   }
-  std::string Box(int field) const { return AnsiTextOf(C(kFieldBoxes[field])); }
+  std::string Box(int field) const { return FieldBox(*form_, field); }
   Shown Snapshot() const {
     Shown s{SetTable, CurrentSet, {}, form_->MediaPlayer1.IsOpen(), form_->MediaPlayer1.DeviceId()};
     for (int f = 0; f < kFieldCount; ++f) s.boxes[f] = Box(f);

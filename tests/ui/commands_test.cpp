@@ -14,7 +14,6 @@
 namespace efx::test {
 namespace {
 
-constexpr const char* kFieldBoxes[] = {"Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7"};
 constexpr wchar_t kQuitCaption[] = L"警告";
 constexpr wchar_t kQuitQuestion[] = L"終了します。(ファイルのセーブはしてありますか？)";
 
@@ -41,7 +40,7 @@ std::string Record(const std::string& dir) {
 class CommandTest : public FormTest {
  protected:
   std::string Path(const std::string& name) const { return folder_.Dir() + name; }
-  std::string Box(int field) const { return AnsiTextOf(C(kFieldBoxes[field])); }
+  std::string Box(int field) const { return FieldBox(*form_, field); }
   std::wstring Selector() const { return TextOf(C("SpinEdit1")); }
   void ExpectBoxesShow(int k, const std::string& why) const {
     for (int f = 0; f < kFieldCount; ++f) {

@@ -14,6 +14,12 @@
 
 namespace efx::test {
 
+inline constexpr const char* kFieldBoxes[] = {"Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7"};
+
+inline std::string FieldBox(const ui::TForm1& form, int field) {
+  return AnsiTextOf(form.Control(kFieldBoxes[field]));
+}
+
 inline std::wstring Wide(const std::string& ansi) {
   std::wstring wide(ansi.size() + 1, L'\0');
   wide.resize(

@@ -7,6 +7,7 @@
 
 #include "form_fixture.h"
 #include "mouse.h"
+#include "ui/guide_text.h"
 
 namespace efx::test {
 namespace {
@@ -88,6 +89,9 @@ TEST_F(KeyboardTest, GlyphButtonsTakeNoFocus) {
   ClickAt(Form(), C("SpeedButton1"));
   EXPECT_EQ(GetFocus(), C("Edit6"));
   ClickAt(Form(), C("SpeedButton2"));
+  // The help opens a window of its own; closed, the focus is back in place.
+  DestroyWindow(FindWindowW(nullptr, ui::kGuideTitle));
+  Pump(Form(), 50);
   EXPECT_EQ(GetFocus(), C("Edit6"));
 }
 
