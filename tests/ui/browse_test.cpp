@@ -93,10 +93,18 @@ TEST_F(BrowseTest, ChosenPictureGoesIntoItsFieldOfTheCurrentSetAndIsShown) {
   Open();
   SelectSet(3);
   SetTableArray before = SetTable;
+  std::wstring lastChosen;  // the three share one dialog, which opens on it
   for (const BrowseCase& c : kPictureButtons) {
     std::string name = std::string(c.button) + ".bmp";
     std::string path = Make(name, BitmapBytes(4, 3));
-    PressAndChoose(C(c.button), path);
+    DialogOpening opening;
+    PressWithDialog(C(c.button), [&](HWND dialog) {
+      opening = Observe(dialog);
+      ChooseFile(dialog, Wide(path));
+    });
+    EXPECT_EQ(opening.firstFilter, L"ﾋﾞｯﾄﾏｯﾌﾟ（*.bmp)") << c.button;
+    EXPECT_EQ(opening.fileName, lastChosen) << c.button;
+    lastChosen = Wide(name);
     int f = static_cast<int>(c.field);
     EXPECT_EQ(SetAt(3)[c.field].View(), path) << c.button;
     EXPECT_EQ(Box(f), path) << c.button;
@@ -121,12 +129,18 @@ TEST_F(BrowseTest, ChosenSoundIsStoredPlayedThroughTheDeviceOfItsKindAndShown) {
   Open();
   SelectSet(6);
   ErrorBoxWatcher errors;
+  std::wstring lastChosen;  // the two share one dialog, which opens on it
   for (const SoundCase& c : cases) {
     std::string path = Make(c.name, c.bytes);
+    DialogOpening opening;
     PressWithDialog(C(c.browse.button), [&](HWND dialog) {
+      opening = Observe(dialog);
       SelectFilter(dialog, 1);  // "wav,mid": the MIDI file is listed too
       ChooseFile(dialog, Wide(path));
     });
+    EXPECT_EQ(opening.firstFilter, L"wav(*.wav)") << c.name;
+    EXPECT_EQ(opening.fileName, lastChosen) << c.name;
+    lastChosen = Wide(c.name);
     EXPECT_EQ(SetAt(6)[c.browse.field].View(), path) << c.name;
     EXPECT_EQ(Box(static_cast<int>(c.browse.field)), path) << c.name;
     ASSERT_TRUE(form_->MediaPlayer1.IsOpen()) << c.name;

@@ -2,6 +2,7 @@
 // Pressing Form1's buttons as a person would, with a second thread that plays
 // the person in front of the dialog or message box the press opens.
 #include <windows.h>
+#include <dlgs.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -43,6 +44,20 @@ inline void PressWithDialog(HWND button, std::function<void(HWND)> action) {
   DialogDriver driver(std::move(action));
   Press(button);
   EXPECT_TRUE(driver.Finish()) << "the file dialog did not close as the driver asked";
+}
+
+// What a file dialog shows as it opens: its first filter and the name of the
+// file it opens on.
+struct DialogOpening {
+  std::wstring firstFilter;
+  std::wstring fileName;
+};
+
+inline DialogOpening Observe(HWND dialog) {
+  wchar_t filter[128] = {};
+  SendDlgItemMessageW(dialog, cmb1, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(filter));
+  std::wstring field = ControlText(FileNameField(dialog));
+  return {filter, field.substr(field.rfind(L'\\') + 1)};
 }
 
 inline void PressAndChoose(HWND button, const std::string& name) {
