@@ -10,7 +10,9 @@
 namespace efx::test {
 namespace {
 
-constexpr DWORD kPatienceMs = 10000;
+// The first file dialog in a new Wine prefix can take long to appear; one
+// that appears after the driver gave up would hang the test for good.
+constexpr DWORD kAppearanceMs = 90000;
 
 struct DialogSearch {
   DWORD thread;
@@ -64,7 +66,10 @@ bool DialogDriver::Finish() {
 
 void DialogDriver::Run(DWORD dialogThread, const std::function<void(HWND)>& action) {
   HWND dialog = nullptr;
-  if (!WaitUntil([&] { return (dialog = FindDialogOf(dialogThread)) != nullptr; })) return;
+  if (!WaitUntil([&] { return (dialog = FindDialogOf(dialogThread)) != nullptr; },
+                 kAppearanceMs)) {
+    return;
+  }
   // The dialog is visible before it has finished filling its controls.
   WaitUntil([&] { return FindListView(dialog) != nullptr; });
   action(dialog);
@@ -72,8 +77,8 @@ void DialogDriver::Run(DWORD dialogThread, const std::function<void(HWND)>& acti
   if (!succeeded_) ForceClose(dialogThread);
 }
 
-bool WaitUntil(const std::function<bool()>& condition) {
-  for (DWORD start = GetTickCount(); GetTickCount() - start < kPatienceMs; Sleep(20)) {
+bool WaitUntil(const std::function<bool()>& condition, DWORD patienceMs) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < patienceMs; Sleep(20)) {
     if (condition()) return true;
   }
   return condition();

@@ -28,7 +28,7 @@ class DialogDriver {
   bool succeeded_ = false;
 };
 
-bool WaitUntil(const std::function<bool()>& condition);
+bool WaitUntil(const std::function<bool()>& condition, DWORD patienceMs = 30000);
 // A control of the dialog or of its children, by id.
 HWND FindControl(HWND dialog, int id);
 std::wstring ControlText(HWND control);

@@ -8,7 +8,7 @@
 namespace efx::test::remote {
 namespace {
 
-constexpr DWORD kPatienceMs = 10000;
+constexpr DWORD kPatienceMs = 30000;
 // A Wine process takes seconds of its own to end (about 2 s here).
 constexpr DWORD kExitPatienceMs = 20000;
 constexpr DWORD kPollMs = 20;
