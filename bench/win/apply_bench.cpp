@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "seconds.h"
 #include "model/apply_set.h"
 #include "model/effect_set.h"
 #include "startup/startup.h"
@@ -17,12 +18,7 @@ constexpr efx::Field kSources[] = {efx::Field::CorrectImage, efx::Field::Correct
                                    efx::Field::NormalImage};
 
 double TimedApply() {
-  LARGE_INTEGER frequency, start, end;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&start);
-  efx::ApplyCurrentSet();
-  QueryPerformanceCounter(&end);
-  return double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+  return Seconds(efx::ApplyCurrentSet);
 }
 
 }  // namespace

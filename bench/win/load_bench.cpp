@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "seconds.h"
 #include "model/effect_set.h"
 #include "model/set_file.h"
 
@@ -37,13 +38,8 @@ double PeakWorkingSetMiB() {
 }
 
 double TimedLoad(const std::string& path) {
-  LARGE_INTEGER frequency, start, end;
-  QueryPerformanceFrequency(&frequency);
   efx::SetFileName = path;
-  QueryPerformanceCounter(&start);
-  efx::LoadSetFile();
-  QueryPerformanceCounter(&end);
-  return double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+  return Seconds(efx::LoadSetFile);
 }
 
 }  // namespace
