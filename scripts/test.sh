@@ -17,6 +17,7 @@ cmake --build "$build/host"
 source scripts/wine-env.sh "$build/win64"
 trap wine_env_stop EXIT
 wine_env_start
+wine_desktop_keep "$build/win64/keep_desktop.exe"
 scratch_disks_mount "$build/win64/disks"
 
 ctest --test-dir "$build/host" --output-on-failure --no-tests=error

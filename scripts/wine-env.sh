@@ -32,6 +32,17 @@ wine_env_start() {
   /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 </dev/null || true
 }
 
+# Holds Wine's desktop process for the whole run (see tests/tools/keep_desktop.cpp);
+# wine_env_stop ends it with the wineserver.
+wine_desktop_keep() {
+  /usr/lib/wine/wine64 "$1" >/dev/null 2>&1 </dev/null &
+  local i
+  for i in $(seq 1 100); do
+    pgrep -f 'explorer.exe /desktop' >/dev/null && return 0
+    sleep 0.1
+  done
+}
+
 # Disks that fail for real: a tiny one that fills up and a read-only one.
 # Tests find them through EFX_SMALL_DISK and EFX_READONLY_DISK (Windows paths).
 scratch_disks_mount() {
