@@ -64,10 +64,10 @@ std::string AnsiPath(const std::wstring& path) {
 
 }  // namespace
 
-FileDialog::FileDialog(FileDialogSpec spec) : spec_(std::move(spec)) {}
+FileDialog::FileDialog(FileDialogSpec settings) : settings_(std::move(settings)) {}
 
 std::optional<std::string> FileDialog::Execute(HWND owner) {
-  std::wstring filter = DialogFilter(spec_.filter);
+  std::wstring filter = DialogFilter(settings_.filter);
   std::vector<wchar_t> file(kPathCapacity, L'\0');
   lastFile_.copy(file.data(), kPathCapacity - 1);
   OPENFILENAMEW dialog{};
@@ -77,11 +77,11 @@ std::optional<std::string> FileDialog::Execute(HWND owner) {
   dialog.nFilterIndex = lastFilterIndex_;
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = kPathCapacity;
-  dialog.lpstrDefExt = spec_.defaultExt.empty() ? nullptr : spec_.defaultExt.c_str();
+  dialog.lpstrDefExt = settings_.defaultExt.empty() ? nullptr : settings_.defaultExt.c_str();
   dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
   PicturePreview preview;
-  if (spec_.kind == FileDialogKind::OpenPicture) preview.Attach(dialog);
-  if (!RunDialog(spec_.kind, dialog)) return std::nullopt;
+  if (settings_.kind == FileDialogKind::OpenPicture) preview.Attach(dialog);
+  if (!RunDialog(settings_.kind, dialog)) return std::nullopt;
   lastFile_ = file.data();
   lastFilterIndex_ = dialog.nFilterIndex;
   // Not every dialog moves there by itself when a whole path is typed.

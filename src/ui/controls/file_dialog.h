@@ -20,14 +20,14 @@ struct FileDialogSpec {
 
 class FileDialog {
  public:
-  explicit FileDialog(FileDialogSpec spec);
+  explicit FileDialog(FileDialogSpec settings);
 
   // The chosen file's full path in the ANSI code page, or nothing when the
   // user cancels. Opens on the file and filter last chosen in this dialog.
   std::optional<std::string> Execute(HWND owner);
 
  private:
-  FileDialogSpec spec_;
+  FileDialogSpec settings_;
   std::wstring lastFile_;
   DWORD lastFilterIndex_ = 1;
 };

@@ -7,7 +7,7 @@ namespace efx::ui {
 namespace {
 
 struct CachedFont {
-  FontSpec spec;
+  FontSpec settings;
   HFONT font;
 };
 
@@ -17,22 +17,22 @@ bool SameSpec(const FontSpec& a, const FontSpec& b) {
 
 }  // namespace
 
-HFONT FontFor(const FontSpec& spec) {
+HFONT FontFor(const FontSpec& settings) {
   static std::vector<CachedFont> cache;
   for (const CachedFont& cached : cache) {
-    if (SameSpec(cached.spec, spec)) return cached.font;
+    if (SameSpec(cached.settings, settings)) return cached.font;
   }
   LOGFONTW lf{};
-  lf.lfHeight = -spec.height;  // negative: character height
-  lf.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
+  lf.lfHeight = -settings.height;  // negative: character height
+  lf.lfWeight = settings.bold ? FW_BOLD : FW_NORMAL;
   lf.lfCharSet = SHIFTJIS_CHARSET;
   lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
   lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
   lf.lfQuality = DEFAULT_QUALITY;
   lf.lfPitchAndFamily = DEFAULT_PITCH;
-  wcsncpy(lf.lfFaceName, spec.face, LF_FACESIZE - 1);
+  wcsncpy(lf.lfFaceName, settings.face, LF_FACESIZE - 1);
   HFONT font = CreateFontIndirectW(&lf);
-  cache.push_back({spec, font});
+  cache.push_back({settings, font});
   return font;
 }
 

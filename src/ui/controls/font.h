@@ -10,7 +10,7 @@ struct FontSpec {
   bool bold = false;
 };
 
-// Created once per distinct spec and kept for the whole run.
-HFONT FontFor(const FontSpec& spec);
+// Created once per distinct settings and kept for the whole run.
+HFONT FontFor(const FontSpec& settings);
 
 }  // namespace efx::ui

@@ -56,14 +56,14 @@ FormWindow::~FormWindow() {
   if (window_) DestroyWindow(window_);
 }
 
-void FormWindow::Create(const FormSpec& spec) {
+void FormWindow::Create(const FormSpec& settings) {
   RegisterClassOnce(kFormClass, Proc, GetSysColorBrush(COLOR_BTNFACE));
-  const RECT& r = spec.outer;
-  CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, spec.caption,
+  const RECT& r = settings.outer;
+  CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, settings.caption,
                   WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, r.left, r.top, r.right - r.left,
-                  r.bottom - r.top, spec.owner, nullptr, GetModuleHandleW(nullptr), this);
-  SetFont(window_, spec.font);
-  SetIcons(window_, spec.icon);
+                  r.bottom - r.top, settings.owner, nullptr, GetModuleHandleW(nullptr), this);
+  SetFont(window_, settings.font);
+  SetIcons(window_, settings.icon);
 }
 
 void FormWindow::ControlsPlaced() {

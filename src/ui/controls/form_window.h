@@ -26,7 +26,7 @@ class FormWindow {
   FormWindow& operator=(const FormWindow&) = delete;
   ~FormWindow();
 
-  void Create(const FormSpec& spec);
+  void Create(const FormSpec& settings);
   HWND Handle() const { return window_; }
   // Call when every control is in place: their area is the scroll range.
   void ControlsPlaced();

@@ -33,7 +33,7 @@ std::optional<std::int64_t> ReadMagnitude(std::string_view digits, int base) {
 constexpr wchar_t kStateProp[] = L"EfxSpinEdit";
 
 struct SpinState {
-  SpinEditSpec spec;
+  SpinEditSpec settings;
   WNDPROC editProc;
   bool clickingIntoBox = false;
 };
@@ -48,16 +48,16 @@ std::string TextOf(HWND edit) {
   return text;
 }
 
-int Clamp(std::int64_t value, const SpinEditSpec& spec) {
-  if (value < spec.minimum) return spec.minimum;
-  if (value > spec.maximum) return spec.maximum;
+int Clamp(std::int64_t value, const SpinEditSpec& settings) {
+  if (value < settings.minimum) return settings.minimum;
+  if (value > settings.maximum) return settings.maximum;
   return static_cast<int>(value);
 }
 
 void StepSpin(HWND edit, int delta) {
   SpinEdit spin(edit);
-  const SpinEditSpec& spec = StateOf(edit)->spec;
-  spin.SetValue(Clamp(std::int64_t{spin.Value()} + delta, spec));
+  const SpinEditSpec& settings = StateOf(edit)->settings;
+  spin.SetValue(Clamp(std::int64_t{spin.Value()} + delta, settings));
 }
 
 wchar_t DecimalSeparator() {
@@ -74,16 +74,16 @@ bool IsAcceptedChar(wchar_t c) {
 
 // A full box refuses a typed character itself, but Wine's edit box still
 // reports a change of its text then.
-bool IsBoxFull(HWND edit, const SpinEditSpec& spec) {
+bool IsBoxFull(HWND edit, const SpinEditSpec& settings) {
   DWORD start = 0, end = 0;
   SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  return GetWindowTextLengthW(edit) - static_cast<int>(end - start) >= spec.maxLength;
+  return GetWindowTextLengthW(edit) - static_cast<int>(end - start) >= settings.maxLength;
 }
 
-void CorrectIntoRange(HWND edit, const SpinEditSpec& spec) {
+void CorrectIntoRange(HWND edit, const SpinEditSpec& settings) {
   SpinEdit spin(edit);
   int value = spin.Value();
-  if (Clamp(value, spec) != value) spin.SetValue(Clamp(value, spec));
+  if (Clamp(value, settings) != value) spin.SetValue(Clamp(value, settings));
 }
 
 void ApplyArrowsMargin(HWND edit) {
@@ -99,14 +99,14 @@ LRESULT CALLBACK SpinEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lPa
         MessageBeep(0);
         return 0;
       }
-      if (wParam >= L' ' && IsBoxFull(edit, state->spec)) return 0;
+      if (wParam >= L' ' && IsBoxFull(edit, state->settings)) return 0;
       break;
     case WM_KEYDOWN:
       if (wParam != VK_UP && wParam != VK_DOWN) break;
       StepSpin(edit, wParam == VK_UP ? +1 : -1);
       return 0;
     case WM_KILLFOCUS:
-      CorrectIntoRange(edit, state->spec);
+      CorrectIntoRange(edit, state->settings);
       break;
     case WM_SETFOCUS: {
       LRESULT result = CallWindowProcW(editProc, edit, message, wParam, lParam);
@@ -153,15 +153,15 @@ int SpinTextValue(std::string_view text, int minimum) {
   return static_cast<int>(value);
 }
 
-SpinEdit SpinEdit::Create(HWND parent, int id, RECT bounds, const SpinEditSpec& spec) {
+SpinEdit SpinEdit::Create(HWND parent, int id, RECT bounds, const SpinEditSpec& settings) {
   // The first text comes with the window, so it raises no change event.
   HWND edit = CreateWindowExW(
-      WS_EX_CLIENTEDGE, L"EDIT", std::to_wstring(spec.minimum).c_str(),
+      WS_EX_CLIENTEDGE, L"EDIT", std::to_wstring(settings.minimum).c_str(),
       WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN | ES_AUTOHSCROLL, bounds.left,
       bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-  SendMessageW(edit, EM_LIMITTEXT, spec.maxLength, 0);
-  auto* state = new SpinState{spec, nullptr};
+  SendMessageW(edit, EM_LIMITTEXT, settings.maxLength, 0);
+  auto* state = new SpinState{settings, nullptr};
   SetPropW(edit, kStateProp, state);
   state->editProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SpinEditProc)));
@@ -172,7 +172,7 @@ SpinEdit SpinEdit::Create(HWND parent, int id, RECT bounds, const SpinEditSpec& 
 
 int SpinEdit::Value() const {
   SpinState* state = StateOf(edit_);
-  return SpinTextValue(TextOf(edit_), state ? state->spec.minimum : 1);
+  return SpinTextValue(TextOf(edit_), state ? state->settings.minimum : 1);
 }
 
 // Like any edit box, an unchanged text raises no change event.

@@ -24,7 +24,7 @@ class SpinEdit {
   // Every change of its text reaches the parent as WM_COMMAND / EN_CHANGE
   // from id, like any edit box. The returned handle is the edit box: it alone
   // takes part in the parent's tab order, and WM_SETFONT goes to it.
-  static SpinEdit Create(HWND parent, int id, RECT bounds, const SpinEditSpec& spec);
+  static SpinEdit Create(HWND parent, int id, RECT bounds, const SpinEditSpec& settings);
 
   HWND Handle() const { return edit_; }
   int Value() const;

@@ -47,12 +47,12 @@ RECT RectInParent(HWND window) {
   return rect;
 }
 
-HWND CreateChild(HWND parent, const ChildSpec& spec) {
-  const RECT& b = spec.bounds;
-  return CreateWindowExW(spec.exStyle, spec.windowClass, spec.text, WS_CHILD | spec.style, b.left,
+HWND CreateChild(HWND parent, const ChildSpec& settings) {
+  const RECT& b = settings.bounds;
+  return CreateWindowExW(settings.exStyle, settings.windowClass, settings.text, WS_CHILD | settings.style, b.left,
                          b.top, b.right - b.left, b.bottom - b.top, parent,
-                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
-                         GetModuleHandleW(nullptr), spec.param);
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(settings.id)),
+                         GetModuleHandleW(nullptr), settings.param);
 }
 
 void RegisterClassOnce(const wchar_t* name, WNDPROC procedure, HBRUSH background) {

@@ -28,7 +28,7 @@ struct ChildSpec {
   int id;
   void* param = nullptr;
 };
-HWND CreateChild(HWND parent, const ChildSpec& spec);
+HWND CreateChild(HWND parent, const ChildSpec& settings);
 
 // Registers a window class once; the procedure gets the object passed as the
 // creation parameter back through ObjectOf.
