@@ -23,7 +23,7 @@ inline std::string ToneWave(double hertz, int milliseconds) {
   const DWORD dataBytes = samples * sizeof(std::int16_t);
   PCMWAVEFORMAT format{{WAVE_FORMAT_PCM, 1, kRate, kRate * 2, 2}, 16};
   std::string wave = "RIFF";
-  Append(wave, DWORD{4 + 8 + sizeof format + 8 + dataBytes});
+  Append(wave, static_cast<DWORD>(4 + 8 + sizeof format + 8 + dataBytes));
   wave += "WAVEfmt ";
   Append(wave, DWORD{sizeof format});
   Append(wave, format);
@@ -40,7 +40,13 @@ inline std::string PlainBitmap(int width, int height, COLORREF colour) {
   const DWORD stride = (width * 3 + 3) & ~3u;
   const DWORD headers = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
   BITMAPFILEHEADER file{0x4D42, headers + stride * height, 0, 0, headers};
-  BITMAPINFOHEADER info{sizeof info, width, height, 1, 24, BI_RGB};
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof info;
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  info.biCompression = BI_RGB;
   std::string row(stride, '\0');
   for (int x = 0; x < width; ++x) {
     const char pixel[3] = {static_cast<char>(GetBValue(colour)),

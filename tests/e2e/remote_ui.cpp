@@ -15,12 +15,6 @@ constexpr DWORD kPollMs = 20;
 constexpr UINT kSendTimeoutMs = 5000;
 constexpr int kSteadyPolls = 5;
 
-std::wstring ClassOf(HWND window) {
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  return name;
-}
-
 bool OwnedBy(HWND window, DWORD pid) {
   DWORD owner = 0;
   GetWindowThreadProcessId(window, &owner);
@@ -51,7 +45,14 @@ std::wstring StaticTextOf(HWND box) {
 }
 
 BITMAPINFOHEADER Bgr24Header(const RECT& r) {
-  return {sizeof(BITMAPINFOHEADER), r.right - r.left, r.bottom - r.top, 1, 24, BI_RGB};
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = r.right - r.left;
+  header.biHeight = r.bottom - r.top;
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  header.biCompression = BI_RGB;
+  return header;
 }
 
 // The pixels of that part of the screen, bottom-up rows of blue, green, red.
