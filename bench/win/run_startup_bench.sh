@@ -23,4 +23,7 @@ done
 source scripts/wine-env.sh "$build/win64"
 trap wine_env_stop EXIT
 wine_env_start
+cmake --build "$build/win64" --target keep_desktop >/dev/null
+# As for the tests: Wine's desktop is up before either program starts.
+wine_desktop_keep "$build/win64/keep_desktop.exe"
 /usr/lib/wine/wine64 "$build/win64/startup_bench.exe" "$runs" 2>/dev/null
