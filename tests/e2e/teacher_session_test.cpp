@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/media_files.h"
+#include "controls/media_fixtures.h"
 #include "e2e/remote_form1.h"
 #include "e2e/remote_ui.h"
 #include "support/scratch_folder.h"
@@ -130,9 +130,9 @@ struct SessionMedia {
     CreateDirectoryA(folder.c_str(), nullptr);
     paths = {folder + "maru.bmp", folder + Ansi(L"正解の音.wav"), folder + "batu.bmp",
              folder + "wrong.wav", folder + "normal.bmp"};
-    contents = {PlainBitmap(8, 6, RGB(255, 0, 0)), ToneWave(880, 300),
-                PlainBitmap(5, 7, RGB(0, 0, 255)), ToneWave(220, 200),
-                PlainBitmap(6, 6, RGB(0, 160, 0))};
+    // Sizes and lengths differ, so a file copied to the wrong name is caught.
+    contents = {BitmapBytes(8, 6), WaveBytes(300), BitmapBytes(5, 7), WaveBytes(200),
+                BitmapBytes(6, 6)};
     for (int i = 0; i < 5; ++i) WriteBytes(paths[i], contents[i]);
   }
   std::array<std::string, 5> paths;
