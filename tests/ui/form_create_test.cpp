@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 
 #include "form_fixture.h"
 #include "mouse.h"
@@ -13,6 +12,7 @@
 #include "model/effect_set.h"
 #include "model/set_file.h"
 #include "startup/startup.h"
+#include "support/broken_pipe_file.h"
 
 namespace efx::test {
 namespace {
@@ -148,26 +148,15 @@ TEST_F(FormCreateTest, EachDefaultButtonResetsItsOwnField) {
   }
 }
 
-// A read error part-way through the set file: the set file is a pipe whose
-// writer goes away after a few lines.
+// A read error part-way through the set file: a pipe that breaks after a few lines.
 TEST_F(FormCreateTest, StartUpErrorIsReportedAndTheWindowStillShowsSetOne) {
-  std::string pipe_name = "\\\\.\\pipe\\efx_ui_" + std::to_string(GetCurrentProcessId());
-  HANDLE pipe = CreateNamedPipeA(pipe_name.c_str(), PIPE_ACCESS_OUTBOUND,
-                                 PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0, nullptr);
-  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
-  std::thread writer([pipe] {
-    ConnectNamedPipe(pipe, nullptr);
-    std::string lines = "a\r\nb\r\nc\r\n";
-    DWORD written = 0;
-    WriteFile(pipe, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
-    FlushFileBuffers(pipe);
-    CloseHandle(pipe);
-  });
+  BrokenPipeFile setFile("ui", "a\r\nb\r\nc\r\n");
+  ASSERT_TRUE(setFile.Ready());
+  const std::string pipe_name = setFile.Name();
   WriteRecord(folder_.Dir(), pipe_name);
   {
     ErrorBoxWatcher boxes;
     Open();
-    writer.join();
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().caption, kAppTitle);
     EXPECT_EQ(boxes.Last().text, L"I/O ｴﾗｰ (109)");
