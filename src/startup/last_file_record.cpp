@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "model/ansi_text.h"
 #include "model/app_error.h"
 #include "model/set_file.h"
 #include "startup/startup.h"
@@ -16,13 +17,6 @@ constexpr const char* kKey = "teachername";
 
 std::string RecordPath() {
   return StartDir + "teacher.ini";
-}
-
-std::wstring AnsiToWide(const std::string& text) {
-  int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
 }
 
 // Run as root, Wine would rewrite a read-only file that Windows refuses.

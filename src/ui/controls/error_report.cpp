@@ -1,5 +1,6 @@
 #include "ui/controls/error_report.h"
 
+#include "model/ansi_text.h"
 #include "model/app_error.h"
 #include "ui/controls/window.h"
 

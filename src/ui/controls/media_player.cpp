@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "model/ansi_text.h"
 #include "model/app_error.h"
 #include "ui/controls/lazy_dll.h"
 
@@ -39,9 +40,7 @@ std::wstring MediaErrorText(unsigned long error) {
   static LazyDllFunction<decltype(&mciGetErrorStringA)> errorString{kWinmm, "mciGetErrorStringA"};
   char text[256] = {};
   if (!errorString(error, text, sizeof text) || text[0] == '\0') return L"原因不明のｴﾗｰ";
-  wchar_t wide[256] = {};
-  MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 256);
-  return wide;
+  return AnsiToWide(text);
 }
 
 MediaPlayer::~MediaPlayer() {

@@ -4,14 +4,6 @@
 
 namespace efx::ui {
 
-std::wstring AnsiToWide(std::string_view ansi) {
-  int length =
-      MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
-  std::wstring wide(length, L'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), length);
-  return wide;
-}
-
 std::string TextA(HWND window) {
   std::vector<char> buffer(GetWindowTextLengthA(window) + 1);
   int length = GetWindowTextA(window, buffer.data(), static_cast<int>(buffer.size()));
@@ -49,8 +41,9 @@ RECT RectInParent(HWND window) {
 
 HWND CreateChild(HWND parent, const ChildSpec& settings) {
   const RECT& b = settings.bounds;
-  return CreateWindowExW(settings.exStyle, settings.windowClass, settings.text, WS_CHILD | settings.style, b.left,
-                         b.top, b.right - b.left, b.bottom - b.top, parent,
+  return CreateWindowExW(settings.exStyle, settings.windowClass, settings.text,
+                         WS_CHILD | settings.style, b.left, b.top, b.right - b.left,
+                         b.bottom - b.top, parent,
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(settings.id)),
                          GetModuleHandleW(nullptr), settings.param);
 }

@@ -7,8 +7,6 @@
 
 namespace efx::ui {
 
-std::wstring AnsiToWide(std::string_view ansi);
-
 // Field texts are ANSI bytes; the A calls convert with the system's code page.
 std::string TextA(HWND window);
 void SetTextA(HWND window, const std::string& text);
