@@ -7,12 +7,17 @@ packages=(
   cmake ninja-build make
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64
   googletest
-  wine64
+  wine64 wine32:i386
   xvfb xauth x11-utils xdotool imagemagick
   locales fonts-ipafont-gothic fonts-ipafont-mincho
   clang libclang-rt-14-dev
   sox
 )
+
+# The 32-bit Wine runs the i686 build, the release most users run.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -24,6 +29,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# Installing wine32:i386 upgrades locales and drops a generated locale, so
+# this check comes after every package step.
 if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 fi
