@@ -3,7 +3,7 @@
 # same file system, run after run, with medians. Two cases: into an empty
 # folder, and over the five files of the run before (apply deletes them, so cp
 # gets an rm of its old copies). Caches are flushed before each measurement.
-# Usage: bench/apply_bench.sh BUILD_DIR [RUNS]   (BUILD_DIR: a win64 build)
+# Usage: bench/apply_bench.sh BUILD_DIR [RUNS]   (BUILD_DIR: a win64 or win32 build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "$1")
@@ -17,6 +17,7 @@ done
 windows() { echo "Z:${1//\//\\}"; }
 
 source scripts/wine-env.sh "$build"
+efx_wine_loader=$(wine_loader_for "$build/apply_bench.exe")
 trap wine_env_stop EXIT
 wine_env_start
 
@@ -32,7 +33,7 @@ copy_with_cp() {
   cp "$work"/sources/*.bin "$1/"
 }
 apply() {
-  /usr/lib/wine/wine64 "$build/apply_bench.exe" "$(windows "$work/sources")" "$(windows "$1")" |
+  "$efx_wine_loader" "$build/apply_bench.exe" "$(windows "$work/sources")" "$(windows "$1")" |
     tr -d '\r'
   cmp -s "$work/sources/4.bin" "$1/mascot.bmp" || { echo "copy differs" >&2; exit 1; }
 }

@@ -21,7 +21,8 @@ foreach(suite core model startup controls ui e2e)
   if(NOT suite_sources)
     continue()
   endif()
-  add_executable(tests_${suite} ${suite_sources} ${EFX_RESOURCES})
+  add_executable(tests_${suite} ${suite_sources} ${EFX_RESOURCES}
+    ${CMAKE_SOURCE_DIR}/tests/support/code_page_check.cpp)
   target_include_directories(tests_${suite} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(tests_${suite} PRIVATE efx_win GTest::gtest_main GTest::gmock)
   target_compile_definitions(tests_${suite} PRIVATE

@@ -1,24 +1,50 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the Windows tests under Wine on a
-# virtual display, and the OS-free core natively with sanitizers.
+# Builds everything and runs every test: the Windows suite twice, for the
+# x86_64 build under the 64-bit Wine and for the i686 build (the release most
+# users run) under the 32-bit Wine, each on its own virtual display and
+# prefix; and the OS-free core natively with sanitizers.
 # EFX_BUILD_DIR (default build/) lets several work trees' builds stand apart;
-# extra arguments go to the Windows ctest run (e.g. -R SetFile).
+# extra arguments go to both Windows ctest runs (e.g. -R SetFile).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=$(realpath -m "${EFX_BUILD_DIR:-$root/build}")
 
 bash scripts/setup.sh
-cmake --preset win64 -B "$build/win64" >/dev/null
-cmake --build "$build/win64"
-cmake --preset host -B "$build/host" >/dev/null
-cmake --build "$build/host"
-
-source scripts/wine-env.sh "$build/win64"
-trap wine_env_stop EXIT
-wine_env_start
-wine_desktop_keep "$build/win64/keep_desktop.exe"
-scratch_disks_mount "$build/win64/disks"
+for preset in host win64 win32; do
+  cmake --preset "$preset" -B "$build/$preset" >/dev/null
+  cmake --build "$build/$preset"
+done
 
 ctest --test-dir "$build/host" --output-on-failure --no-tests=error
-ctest --test-dir "$build/win64" --output-on-failure --no-tests=error "$@"
+
+# One architecture's suite, in a subshell so that its trap stops exactly the
+# Wine, display and mounts it started.
+windows_suite() {
+  local dir=$1 loader=$2
+  shift 2
+  (
+    source scripts/wine-env.sh "$dir" "$loader"
+    trap wine_env_stop EXIT
+    wine_env_start
+    wine_desktop_keep "$dir/keep_desktop.exe"
+    scratch_disks_mount "$dir/disks"
+    echo "== Windows tests, $(basename "$dir"), under $loader"
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error "$@"
+  )
+}
+
+status=0
+windows_suite "$build/win64" /usr/lib/wine/wine64 "$@" || status=1
+# Some kernels run no 32-bit programs at all (IA-32 emulation switched off);
+# there the i686 suite is built, which catches what only its compiler sees,
+# but cannot be run.
+if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  windows_suite "$build/win32" /usr/lib/wine/wine "$@" || status=1
+else
+  echo "== Windows tests, win32: NOT RUN. This kernel cannot execute 32-bit programs"
+  echo "   (/usr/lib/wine/wine: $(/usr/lib/wine/wine --version 2>&1 | tail -1 || true))."
+  echo "   The i686 build and its tests were compiled; run this script on a kernel with"
+  echo "   IA-32 emulation on to run them."
+fi
+exit $status

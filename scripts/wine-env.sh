@@ -1,7 +1,20 @@
 # Sourced by the scripts: a private Wine prefix, one wineserver and a virtual
 # display, all stopped by wine_env_stop (call it from a trap).
-# Usage: source scripts/wine-env.sh BUILD_DIR
+# Usage: source scripts/wine-env.sh BUILD_DIR [LOADER]
+# LOADER runs the build's own programs: /usr/lib/wine/wine64 (the default) for
+# the x86_64 build, /usr/lib/wine/wine for the i686 one. Both share one
+# 64-bit prefix layout, which runs 32-bit programs as Windows does.
 efx_build_dir=$1
+efx_wine_loader=${2:-/usr/lib/wine/wine64}
+
+# The loader that runs a given Windows executable: the 32-bit one for i686.
+wine_loader_for() {
+  if x86_64-w64-mingw32-objdump -f "$1" | grep -q 'pei-i386'; then
+    echo /usr/lib/wine/wine
+  else
+    echo /usr/lib/wine/wine64
+  fi
+}
 export WINEPREFIX="$efx_build_dir/wineprefix"
 export WINEDEBUG=-all
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
@@ -35,7 +48,7 @@ wine_env_start() {
 # Holds Wine's desktop process for the whole run (see tests/tools/keep_desktop.cpp);
 # wine_env_stop ends it with the wineserver.
 wine_desktop_keep() {
-  /usr/lib/wine/wine64 "$1" >/dev/null 2>&1 </dev/null &
+  "$efx_wine_loader" "$1" >/dev/null 2>&1 </dev/null &
   local i
   for i in $(seq 1 100); do
     pgrep -f 'explorer.exe /desktop' >/dev/null && return 0

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start-up time of efxtune against a one-window program under Wine (medians),
-# and the size and imported DLLs of the win64 and win32 executables.
+# for the x86_64 build under the 64-bit Wine and the i686 build under the
+# 32-bit one, and the size and imported DLLs of both executables.
 # Usage: bench/win/run_startup_bench.sh [runs]   (EFX_BUILD_DIR as for the tests)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -9,7 +10,8 @@ runs=${1:-11}
 
 for preset in win64 win32; do
   cmake --preset $preset -B "$build/$preset" >/dev/null
-  cmake --build "$build/$preset" --target efxtune minimal_window startup_bench >/dev/null
+  cmake --build "$build/$preset" --target efxtune minimal_window startup_bench keep_desktop \
+    >/dev/null
 done
 
 for preset in win64 win32; do
@@ -20,10 +22,16 @@ for preset in win64 win32; do
     $($objdump -p "$exe" | awk '/DLL Name/ {print $3}')
 done
 
-source scripts/wine-env.sh "$build/win64"
-trap wine_env_stop EXIT
-wine_env_start
-cmake --build "$build/win64" --target keep_desktop >/dev/null
-# As for the tests: Wine's desktop is up before either program starts.
-wine_desktop_keep "$build/win64/keep_desktop.exe"
-/usr/lib/wine/wine64 "$build/win64/startup_bench.exe" "$runs" 2>/dev/null
+for preset in win64 win32; do
+  loader=/usr/lib/wine/wine64
+  [ $preset = win32 ] && loader=/usr/lib/wine/wine
+  (
+    source scripts/wine-env.sh "$build/$preset" "$loader"
+    trap wine_env_stop EXIT
+    wine_env_start
+    # As for the tests: Wine's desktop is up before either program starts.
+    wine_desktop_keep "$build/$preset/keep_desktop.exe"
+    echo "== $preset under $efx_wine_loader"
+    "$efx_wine_loader" "$build/$preset/startup_bench.exe" "$runs" 2>/dev/null
+  )
+done

@@ -84,20 +84,22 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD patienceMs) {
   return condition();
 }
 
+struct ControlSearch {
+  int id;
+  HWND found;
+};
+
+// A CALLBACK function, not a lambda: the 32-bit convention differs.
+BOOL CALLBACK MatchControlId(HWND child, LPARAM lParam) {
+  auto* search = reinterpret_cast<ControlSearch*>(lParam);
+  if (GetDlgCtrlID(child) != search->id) return TRUE;
+  search->found = child;
+  return FALSE;
+}
+
 HWND FindControl(HWND dialog, int id) {
-  struct Search {
-    int id;
-    HWND found;
-  } search{id, nullptr};
-  EnumChildWindows(
-      dialog,
-      [](HWND child, LPARAM lParam) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lParam);
-        if (GetDlgCtrlID(child) != s->id) return TRUE;
-        s->found = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  ControlSearch search{id, nullptr};
+  EnumChildWindows(dialog, MatchControlId, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 

@@ -21,19 +21,21 @@ const char* const kBoxes[] = {"Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit
 const char* const kDefaults[] = {"default",      "seikai.bmp",   "seikai.wav",
                                  "machigai.bmp", "machigai.wav", "mascotd.bmp"};
 
+std::string Numbered(int n, int f) {
+  std::string text = "s";
+  text += std::to_string(n);
+  text += 'f';
+  text += std::to_string(f);
+  return text;
+}
+
 // 126 lines: field f of set n reads "s<n>f<f>".
 std::string NumberedSetFile() {
   std::string text;
   for (int n = 0; n < kSetCount; ++n) {
-    for (int f = 0; f < kFieldCount; ++f) {
-      text += "s" + std::to_string(n) + "f" + std::to_string(f) + "\r\n";
-    }
+    for (int f = 0; f < kFieldCount; ++f) text += Numbered(n, f) + "\r\n";
   }
   return text;
-}
-
-std::string Numbered(int n, int f) {
-  return "s" + std::to_string(n) + "f" + std::to_string(f);
 }
 
 void WriteRecord(const std::string& dir, const std::string& name) {
