@@ -25,6 +25,10 @@ done
 for preset in win64 win32; do
   loader=/usr/lib/wine/wine64
   [ $preset = win32 ] && loader=/usr/lib/wine/wine
+  if ! "$loader" --version >/dev/null 2>&1; then
+    echo "== $preset: not run, this kernel cannot execute $loader"
+    continue
+  fi
   (
     source scripts/wine-env.sh "$build/$preset" "$loader"
     trap wine_env_stop EXIT
