@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/ansi_path.h"
 #include "model/effect_set.h"
 #include "startup/startup.h"
 
@@ -50,15 +51,8 @@ std::optional<FileIdentity> IdentityOf(const std::string& path, DWORD access) {
 
 // Bare names such as the built-in defaults belong to StartDir: the file
 // dialogs move the working directory.
-bool IsRelative(std::string_view path) {
-  bool hasDrive = path.size() >= 2 && path[1] == ':';
-  bool fromRoot = !path.empty() && (path[0] == '\\' || path[0] == '/');
-  return !hasDrive && !fromRoot;
-}
-
 std::string SourcePath(std::string_view field) {
-  std::string path(field);
-  return IsRelative(path) ? StartDir + path : path;
+  return IsRelativePath(field) ? PathInFolder(StartDir, field) : std::string(field);
 }
 
 // A read-only copy of a read-only source would otherwise refuse every later delete.
@@ -74,7 +68,7 @@ void ApplyRowOf(const EffectSet& set, const ApplyRow& row) {
   const std::string_view field = set[row.source].View();
   if (field.empty()) return;
   const std::string source = SourcePath(field);
-  const std::string destination = StartDir + row.destination;
+  const std::string destination = PathInFolder(StartDir, row.destination);
   if (source.size() > kMaxPathBytes || destination.size() > kMaxPathBytes) return;
   std::optional<FileIdentity> sourceId = IdentityOf(source, GENERIC_READ);
   if (!sourceId || sourceId == IdentityOf(destination, 0)) return;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/ansi_path.h"
 #include "model/app_error.h"
 #include "model/set_file_codec.h"
 
@@ -66,9 +67,8 @@ bool MayReplace(const std::string& path) {
 }
 
 std::string FolderOf(const std::string& path) {
-  std::size_t cut = path.find_last_of("\\/:");
-  if (cut == std::string::npos) return ".";
-  return path.substr(0, cut + 1);
+  std::string_view folder = FolderPart(path);
+  return folder.empty() ? "." : std::string(folder);
 }
 
 // Returns false if the file cannot be opened; a write error throws.

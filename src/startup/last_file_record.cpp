@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "model/ansi_path.h"
 #include "model/ansi_text.h"
 #include "model/app_error.h"
 #include "model/set_file.h"
@@ -16,7 +17,7 @@ constexpr const char* kSection = "TEACHERFILE";
 constexpr const char* kKey = "teachername";
 
 std::string RecordPath() {
-  return StartDir + "teacher.ini";
+  return PathInFolder(StartDir, "teacher.ini");
 }
 
 // Run as root, Wine would rewrite a read-only file that Windows refuses.

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "model/ansi_path.h"
 #include "model/effect_set.h"
 #include "model/set_file.h"
 #include "startup/last_file_record.h"
@@ -21,26 +22,13 @@ std::string CurrentDirectory() {
   return directory;
 }
 
-// By character, not byte: the trail byte of a double-byte character can be 0x5C.
-bool EndsInBackslash(const std::string& path) {
-  if (path.empty()) return false;
-  const char* end = path.c_str() + path.size();
-  const char* last = CharPrevA(path.c_str(), end);
-  return last + 1 == end && *last == '\\';
-}
-
-std::string WithBackslash(std::string path) {
-  if (!EndsInBackslash(path)) path += '\\';
-  return path;
-}
-
 }  // namespace
 
 void StartUp() {
   CurrentSet = 1;
   SetFileName.clear();
   ResetAllSets();
-  StartDir = WithBackslash(CurrentDirectory());
+  StartDir = WithTrailingBackslash(CurrentDirectory());
   SetFileName = ReadLastFileRecord();
   LoadSetFile();
 }

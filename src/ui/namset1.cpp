@@ -200,11 +200,18 @@ void TForm1::FormCreate() {
   }
 }
 
+// The boxes are Unicode: bytes that are no valid Shift-JIS (a lead byte left
+// alone by the 255-byte cut) would not come back out of them as they went in.
+// So the change handlers stand aside and the shown bytes themselves are
+// stored; only the zero-byte cut changes a field.
 void TForm1::ShowSet(int n) {
-  const EffectSet& set = SetAt(n);
   for (int f = 0; f < kFieldCount; ++f) {
-    // A zero byte in a field ends the box's text there.
-    SetTextA(Control(kFieldBoxes[f]), std::string(set.fields[f].View()));
+    std::string_view field = SetAt(n).fields[f].View();
+    std::string shown(field.substr(0, field.find('\0')));
+    showingSet_ = true;
+    SetTextA(Control(kFieldBoxes[f]), shown);
+    showingSet_ = false;
+    StoreFieldText(static_cast<Field>(f), shown);
   }
 }
 
@@ -213,6 +220,7 @@ void TForm1::ShowFileName() {
 }
 
 void TForm1::StoreEditText(Field field) {
+  if (showingSet_) return;
   StoreFieldText(field, TextA(Control(kFieldBoxes[static_cast<int>(field)])));
 }
 

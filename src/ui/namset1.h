@@ -82,6 +82,7 @@ class TForm1 {
   FormWindow window_;
   std::array<HWND, kForm1ControlCount> controls_{};
   bool eventsOn_ = false;
+  bool showingSet_ = false;
 };
 
 // The program's main window while it runs.

@@ -1,4 +1,5 @@
 // The command buttons: initialise, load, save, apply, help and quit.
+#include "model/ansi_path.h"
 #include "model/apply_set.h"
 #include "model/effect_set.h"
 #include "model/set_file.h"
@@ -49,7 +50,7 @@ void TForm1::SpeedButton1Click() {
 }
 
 void TForm1::SpeedButton2Click() {
-  help_.ShowContents(Handle(), StartDir + kHelpFile);
+  help_.ShowContents(Handle(), PathInFolder(StartDir, kHelpFile));
 }
 
 // Only a confirmed quit records the set file; a record that cannot be

@@ -11,6 +11,7 @@
 #include "controls/dialog_driver.h"
 #include "controls/media_fixtures.h"
 #include "controls/test_window.h"
+#include "support/hard_names.h"
 #include "support/scratch_folder.h"
 #include "ui/controls/hints.h"
 #include "ui/controls/picture_popup.h"
@@ -154,6 +155,30 @@ TEST_F(FileDialogTest, GivesThePathInTheAnsiCodePage) {
   FileDialog dialog({FileDialogKind::Open, kSoundFilter, L""});
   EXPECT_EQ(Run(dialog, [&](HWND d) { ChooseFile(d, sound); }), Ansi(sound));
 }
+
+// A folder and a file of a hard name: the open dialog gives the path's exact
+// bytes and moves the working directory into that folder; the save dialog
+// adds the extension to that name typed without one.
+class FileDialogHardNameTest : public FileDialogTest,
+                               public testing::WithParamInterface<test::HardName> {};
+
+TEST_P(FileDialogHardNameTest, GivesTheExactBytesAndMovesIntoTheFolder) {
+  ASSERT_EQ(GetACP(), 932u);
+  const std::string name = GetParam().bytes;
+  const std::string folder = Media() + "\\" + name;
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  const std::string sound = folder + "\\" + name + ".wav";
+  test::WriteBytes(sound, "x");
+  FileDialog open({FileDialogKind::Open, kSoundFilter, L""});
+  EXPECT_EQ(Run(open, [&](HWND d) { ChooseFile(d, Wide(sound)); }), sound);
+  EXPECT_EQ(test::CurrentDirectoryA(), folder);
+  FileDialog save({FileDialogKind::Save, kSetFilter, L"nam"});
+  EXPECT_EQ(Run(save, [&](HWND d) { ChooseFile(d, Wide(folder + "\\" + name)); }),
+            folder + "\\" + name + ".nam");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FileDialogHardNameTest, testing::ValuesIn(test::kHardNames),
+                         test::HardNameLabel);
 
 TEST_F(FileDialogTest, APathTheAnsiCodePageCannotSpellComesInItsShortForm) {
   std::wstring folder = Wide(Media()) + L"\\\x0E01\x0E02 sounds";

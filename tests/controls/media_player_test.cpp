@@ -9,6 +9,7 @@
 
 #include "controls/media_fixtures.h"
 #include "model/app_error.h"
+#include "support/hard_names.h"
 #include "support/scratch_folder.h"
 #include "ui/controls/lazy_dll.h"
 
@@ -137,6 +138,39 @@ INSTANTIATE_TEST_SUITE_P(Extensions, MediaDeviceTest,
                                          DeviceCase{"TUNE.MID", true, MCI_DEVTYPE_SEQUENCER},
                                          DeviceCase{"chime.WAV", false,
                                                     MCI_DEVTYPE_WAVEFORM_AUDIO}));
+
+class MediaHardNameTest : public MediaPlayerTest,
+                          public testing::WithParamInterface<test::HardName> {};
+
+TEST_P(MediaHardNameTest, ChoosesTheDeviceByTheExtensionAfterTheName) {
+  ASSERT_EQ(GetACP(), 932u);
+  MediaPlayer player;
+  const std::string name = GetParam().bytes;
+  player.OpenAndPlay(Make(name + ".wav", test::WaveBytes(300)));
+  EXPECT_EQ(DeviceType(player.DeviceId()), MCI_DEVTYPE_WAVEFORM_AUDIO);
+  player.OpenAndPlay(Make(name + ".MID", test::MidiBytes()));
+  EXPECT_EQ(DeviceType(player.DeviceId()), MCI_DEVTYPE_SEQUENCER);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, MediaHardNameTest, testing::ValuesIn(test::kHardNames),
+                         test::HardNameLabel);
+
+// "\xe9." is one character to the system: "caf\xe9.wav" names the file
+// "caf・wav", which has no extension, so it is no wave file to open.
+TEST_F(MediaPlayerTest, ADotAfterALeadByteIsNoExtension) {
+  ASSERT_EQ(GetACP(), 932u);
+  const std::string dir = folder_.Dir();
+  const std::wstring wide = std::wstring(dir.begin(), dir.end()) + L"caf\x30fbwav";
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  const std::string wave = test::WaveBytes(300);
+  DWORD written = 0;
+  WriteFile(file, wave.data(), static_cast<DWORD>(wave.size()), &written, nullptr);
+  CloseHandle(file);
+  MediaPlayer player;
+  EXPECT_EQ(OpenError(player, dir + "caf\xe9.wav"), LayerText(MCIERR_EXTENSION_NOT_FOUND));
+  EXPECT_FALSE(player.IsOpen());
+}
 
 TEST_F(MediaPlayerTest, AFileThatCannotBeOpenedGivesTheLayersOwnText) {
   MediaPlayer player;

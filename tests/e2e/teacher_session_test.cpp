@@ -14,6 +14,7 @@
 #include "controls/media_fixtures.h"
 #include "e2e/remote_form1.h"
 #include "e2e/remote_ui.h"
+#include "support/hard_names.h"
 #include "support/scratch_folder.h"
 
 namespace efx::test {
@@ -73,7 +74,7 @@ class EfxtuneSessionTest : public ::testing::Test {
   // checked by the caller through Missing().
   RemoteForm1 Start() {
     runs_.push_back(
-        std::make_unique<Process>(WindowsPath(EFX_BINARY_DIR "/efxtune.exe"), start_.Path()));
+        std::make_unique<Process>(WindowsPath(EFX_BINARY_DIR "/efxtune.exe"), startFolder_));
     EXPECT_TRUE(Run().Started()) << "efxtune.exe did not start: " << GetLastError();
     HWND form = Run().Started() ? WaitForTopWindow(Run().Id(), nullptr, kForm1Caption) : nullptr;
     EXPECT_NE(form, nullptr) << "no window captioned " << Ansi(kForm1Caption);
@@ -116,9 +117,10 @@ class EfxtuneSessionTest : public ::testing::Test {
     EXPECT_EQ(code, 0u);
   }
 
-  std::string TeacherIni() const { return start_.Dir() + "teacher.ini"; }
+  std::string TeacherIni() const { return startFolder_ + "\\teacher.ini"; }
 
   ScratchFolder start_;
+  std::string startFolder_ = start_.Path();
 
  private:
   std::vector<std::unique_ptr<Process>> runs_;
@@ -324,6 +326,116 @@ TEST_P(ReadOnlySaveTest, ShowsSaveFailureAndAQuitRecordsIt) {
 INSTANTIATE_TEST_SUITE_P(Files, ReadOnlySaveTest,
                          ::testing::Values(ReadOnlySaveCase{"NewFile", "new.nam"},
                                            ReadOnlySaveCase{"ExistingFile", "existing.nam"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Hard names everywhere: started in a folder 表ソ, the five files in a folder
+// 表 beside the set file ソフト.nam, saved, loaded, applied, recorded at quit
+// and loaded again at the next start.
+TEST_F(TeacherSessionTest, HardNamesSaveLoadApplyQuitAndStartAgain) {
+  ASSERT_EQ(GetACP(), 932u);
+  startFolder_ = start_.Dir() + kHyouSo;
+  ASSERT_TRUE(CreateDirectoryA(startFolder_.c_str(), nullptr));
+  const std::string hyou = startFolder_ + "\\\x95\x5c\\";  // 表
+  ASSERT_TRUE(CreateDirectoryA(hyou.c_str(), nullptr));
+  const char* const extensions[5] = {".bmp", ".wav", ".bmp", ".wav", ".bmp"};
+  const std::string contents[5] = {BitmapBytes(8, 6), WaveBytes(300), BitmapBytes(5, 7),
+                                   WaveBytes(200), BitmapBytes(6, 6)};
+  Fields set1;
+  set1[0] = kHardNames[0].bytes;
+  for (int i = 0; i < 5; ++i) {
+    set1[i + 1] = hyou + kHardNames[i + 5].bytes + extensions[i];
+    WriteBytes(set1[i + 1], contents[i]);
+  }
+  const std::string setFile = hyou + "\x83\x5c\x83\x74\x83\x67.nam";  // ソフト.nam
+  Table expected;
+  expected.fill(kDefaultSet);
+  expected[1] = set1;
+
+  RemoteForm1 form = Start();
+  ASSERT_EQ(form.Missing(), "");
+  ASSERT_TRUE(WaitForAnsiText(form.Edit1, "no file")) << AnsiText(form.Edit1);
+  {
+    SCOPED_TRACE("browse a sound and a picture, type the rest");
+    ASSERT_NO_FATAL_FAILURE(ChooseInDialog(form.browse[1], set1[2]));
+    ASSERT_NO_FATAL_FAILURE(ChooseInDialog(form.browse[0], set1[1]));
+    Type(form.fieldBoxes[0], Wide(set1[0]));
+    for (int i = 3; i < 6; ++i) Paste(form.fieldBoxes[i], Wide(set1[i]));
+    ASSERT_TRUE(WaitUntil([&] { return form.FieldTexts() == set1; }));
+  }
+  {
+    SCOPED_TRACE("save as ソフト in the folder 表: the extension is added, no file is left over");
+    ASSERT_NO_FATAL_FAILURE(ChooseInDialog(form.Button10, setFile.substr(0, setFile.size() - 4)));
+    ASSERT_TRUE(WaitForAnsiText(form.Edit1, setFile)) << AnsiText(form.Edit1);
+    EXPECT_EQ(ReadBytes(setFile), SetFileBytes(expected));
+    int files = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((hyou + "*").c_str(), &found);
+    for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileA(search, &found)) {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++files;
+    }
+    FindClose(search);
+    EXPECT_EQ(files, 6) << "the five media files and the set file";
+  }
+  {
+    SCOPED_TRACE("initialise, then load ソフト.nam back");
+    Press(form.Button3);
+    ASSERT_TRUE(WaitUntil([&] { return form.FieldTexts() == kDefaultSet; }));
+    ASSERT_NO_FATAL_FAILURE(ChooseInDialog(form.Button4, setFile));
+    ASSERT_TRUE(WaitUntil([&] { return form.FieldTexts() == set1; }));
+    EXPECT_EQ(AnsiText(form.Edit1), setFile);
+  }
+  {
+    SCOPED_TRACE("apply copies the five files into the folder 表ソ");
+    ClickAt(form.SpeedButton1, {24, 24});
+    auto copy = [&](int i) { return ReadBytes(startFolder_ + "\\" + kAppliedNames[i]); };
+    WaitUntil([&] { return copy(4) == contents[4]; });
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(copy(i) == contents[i]) << kAppliedNames[i];
+  }
+  {
+    SCOPED_TRACE("quit with OK records ソフト.nam in 表ソ\\teacher.ini");
+    ASSERT_NO_FATAL_FAILURE(QuitWithOk(form));
+    EXPECT_EQ(ReadBytes(TeacherIni()), LastFileRecord(setFile));
+  }
+  {
+    SCOPED_TRACE("the next start in 表ソ loads ソフト.nam");
+    RemoteForm1 again = Start();
+    ASSERT_EQ(again.Missing(), "");
+    ASSERT_TRUE(WaitForAnsiText(again.Edit1, setFile)) << AnsiText(again.Edit1);
+    EXPECT_EQ(again.FieldTexts(), set1);
+  }
+}
+
+struct StartKeyCase {
+  const char* name;
+  WORD key;
+};
+
+void PrintTo(const StartKeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StartKeyTest : public EfxtuneSessionTest,
+                     public ::testing::WithParamInterface<StartKeyCase> {};
+
+// The focus is on おしまい when the window opens: a real key presses it.
+TEST_P(StartKeyTest, PressesButton1AtStart) {
+  RemoteForm1 form = Start();
+  ASSERT_EQ(form.Missing(), "");
+  ASSERT_TRUE(WaitForAnsiText(form.Edit1, "no file"));
+  ASSERT_EQ(FocusOf(GetWindowThreadProcessId(form.form, nullptr)), form.Button1);
+  ASSERT_TRUE(PressRealKey(form.form, GetParam().key)) << "efxtune is not the foreground window";
+  MessageBoxView question = WaitForMessageBox(Run().Id(), kQuitCaption);
+  ASSERT_NE(question.box, nullptr) << "the key did not press Button1";
+  EXPECT_EQ(Ansi(question.text), Ansi(kQuitQuestion));
+  Press(ChildWithText(question.box, L"Button", L"OK"));
+  DWORD code = 1;
+  ASSERT_TRUE(Run().WaitForExit(code)) << "efxtune.exe still runs after OK";
+  EXPECT_EQ(ReadBytes(TeacherIni()), LastFileRecord("no file"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, StartKeyTest,
+                         ::testing::Values(StartKeyCase{"Enter", VK_RETURN},
+                                           StartKeyCase{"Space", VK_SPACE}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "model/effect_set.h"
 #include "startup/startup.h"
+#include "support/hard_names.h"
 #include "support/scratch_folder.h"
 
 namespace efx {
@@ -244,6 +245,53 @@ TEST_F(ApplySetTest, RelativeSourceIsFoundInStartDirAfterTheWorkingDirectoryMove
 
   EXPECT_EQ(ReadBytes(InStart("maru1.bmp")), "in the start folder");
   EXPECT_FALSE(FileExists(elsewhere + "\\maru1.bmp"));
+}
+
+// StartDir, the source folder and the sources' names all of one hard name;
+// relative sources are found in StartDir after the working directory moved.
+class ApplyHardNameTest : public ApplySetTest,
+                          public ::testing::WithParamInterface<test::HardName> {};
+
+TEST_P(ApplyHardNameTest, AbsoluteAndRelativeSourcesAreCopiedIntoAStartDirOfThatName) {
+  ASSERT_EQ(GetACP(), 932u);
+  const std::string name = GetParam().bytes;
+  StartDir = folder_.Dir() + name + "\\";
+  ASSERT_TRUE(CreateDirectoryA(StartDir.c_str(), nullptr));
+  const std::string media = StartDir + name;
+  ASSERT_TRUE(CreateDirectoryA(media.c_str(), nullptr));
+  SetCurrentDirectoryA(media.c_str());
+  for (int row = 0; row < 5; ++row) {
+    const std::string file = name + std::to_string(row) + ".src";
+    const bool relative = row % 2 == 1;
+    WriteBytes(relative ? InStart(file) : media + "\\" + file, file + " in " + name);
+    if (relative) WriteBytes(media + "\\" + file, "in the working directory");
+    SetAt(1)[kSources[row]].Assign(relative ? file : media + "\\" + file);
+  }
+  MakeOldDestinations();
+
+  ApplyCurrentSet();
+
+  for (int row = 0; row < 5; ++row) {
+    const std::string file = name + std::to_string(row) + ".src";
+    EXPECT_EQ(ReadBytes(Destination(row)), file + " in " + name) << kDestinations[row];
+    EXPECT_FALSE(FileExists(media + "\\" + kDestinations[row])) << kDestinations[row];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ApplyHardNameTest, ::testing::ValuesIn(test::kHardNames),
+                         test::HardNameLabel);
+
+TEST_F(ApplySetTest, SourceOnAMixedPathOfTwoHundredBytesIsCopied) {
+  ASSERT_EQ(GetACP(), 932u);
+  MakeSet(1, "one");
+  const std::string source = test::MixedPath200(folder_.Path(), ".wav");
+  ASSERT_EQ(source.size(), 200u);
+  WriteBytes(source, "two hundred bytes of path");
+  SetAt(1)[Field::WrongSound].Assign(source);
+
+  ApplyCurrentSet();
+
+  EXPECT_EQ(ReadBytes(InStart("batu1.wav")), "two hundred bytes of path");
 }
 
 }  // namespace

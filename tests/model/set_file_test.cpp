@@ -11,6 +11,7 @@
 #include "model/effect_set.h"
 #include "model/set_file_codec.h"
 #include "support/broken_pipe_file.h"
+#include "support/hard_names.h"
 #include "support/scratch_folder.h"
 
 namespace efx {
@@ -314,6 +315,46 @@ TEST_F(SetFileTest, WriteErrorOnFullDiskThrowsAndKeepsTheOldFileByteForByte) {
   EXPECT_EQ(SetFileName, target);
   EXPECT_EQ(ReadBytes(target), "old\r\n");
   EXPECT_EQ(FilesIn(small.Path()), (std::vector<std::string>{"filler", "sets.nam"}));
+}
+
+// Saved into its folder, the temporary file gone, and loaded back.
+void ExpectSavedAndLoaded(const std::string& folder, const std::string& path) {
+  SetTable = DistinctTable();
+  SaveSetFile(path);
+  EXPECT_EQ(SetFileName, path);
+  EXPECT_EQ(ReadBytes(path), EncodeSetFile(DistinctTable()));
+  EXPECT_EQ(FilesIn(folder), std::vector<std::string>{path.substr(folder.size() + 1)});
+  ResetAllSets();
+  CurrentSet = 9;
+  LoadSetFile();
+  EXPECT_EQ(SetFileName, path);
+  EXPECT_TRUE(SetTable == DistinctTable());
+  EXPECT_EQ(CurrentSet, 1);
+}
+
+// A folder and a file of the same hard name: the save's temporary file must
+// go into that folder, not into one named by half a character.
+class SetFileHardNameTest : public SetFileTest,
+                            public ::testing::WithParamInterface<test::HardName> {};
+
+TEST_P(SetFileHardNameTest, SavesIntoAndLoadsFromAFolderOfThatName) {
+  ASSERT_EQ(GetACP(), 932u);
+  const std::string folder = folder_.Path() + "\\" + GetParam().bytes;
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  ExpectSavedAndLoaded(folder, folder + "\\" + GetParam().bytes + ".nam");
+  SaveSetFile(SetFileName);  // over the existing file
+  EXPECT_EQ(SetFileName, folder + "\\" + GetParam().bytes + ".nam");
+  EXPECT_EQ(FilesIn(folder).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SetFileHardNameTest, ::testing::ValuesIn(test::kHardNames),
+                         test::HardNameLabel);
+
+TEST_F(SetFileTest, SavesToAndLoadsFromAMixedPathOfTwoHundredBytes) {
+  ASSERT_EQ(GetACP(), 932u);
+  const std::string path = test::MixedPath200(folder_.Path(), ".nam");
+  ASSERT_EQ(path.size(), 200u);
+  ExpectSavedAndLoaded(folder_.Path() + "\\" + test::kHyouSo, path);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "model/app_error.h"
 #include "model/set_file.h"
 #include "startup/startup.h"
+#include "support/hard_names.h"
 #include "support/scratch_folder.h"
 
 namespace efx {
@@ -133,6 +134,27 @@ TEST(LastFileRecordDiskTest, FullDiskIsRefusedWithThePath) {
 
   EXPECT_EQ(WriteError(), Wide(StartDir + "teacher.ini") + L" に書き込めません");
 }
+
+// teacher.ini in a StartDir of a hard name, recording a path of hard names.
+class RecordHardNameTest : public LastFileRecordTest,
+                           public ::testing::WithParamInterface<test::HardName> {};
+
+TEST_P(RecordHardNameTest, IsWrittenAndReadInAStartDirOfThatName) {
+  ASSERT_EQ(GetACP(), 932u);
+  const std::string name = GetParam().bytes;
+  StartDir = folder_.Dir() + name + "\\";
+  ASSERT_TRUE(CreateDirectoryA(StartDir.c_str(), nullptr));
+  SetFileName = StartDir + name + "\\" + name + ".nam";
+
+  ASSERT_EQ(WriteError(), L"");
+
+  EXPECT_EQ(ReadBytes(StartDir + "teacher.ini"),
+            "[TEACHERFILE]\r\nteachername=" + SetFileName + "\r\n");
+  EXPECT_EQ(ReadLastFileRecord(), SetFileName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RecordHardNameTest, ::testing::ValuesIn(test::kHardNames),
+                         test::HardNameLabel);
 
 }  // namespace
 }  // namespace efx

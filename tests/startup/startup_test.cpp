@@ -8,6 +8,7 @@
 #include "model/effect_set.h"
 #include "model/set_file.h"
 #include "model/set_file_codec.h"
+#include "support/hard_names.h"
 #include "support/scratch_folder.h"
 
 namespace efx {
@@ -133,6 +134,32 @@ TEST(StartDirTest, WorkingDirectoryOverTwoHundredFiftyNineBytesIsKeptWhole) {
   EXPECT_EQ(StartDir, folder + "\\");
   EXPECT_EQ(SetFileName, "no file");
 }
+
+// Started in a folder of a hard name, with teacher.ini there naming a set
+// file of the same name in a folder of that name.
+class StartDirHardNameTest : public ::testing::TestWithParam<test::HardName> {};
+
+TEST_P(StartDirHardNameTest, GetsOneBackslashAndLoadsTheRecordedFile) {
+  ASSERT_EQ(GetACP(), 932u);
+  ScratchFolder parent;
+  const std::string name = GetParam().bytes;
+  const std::string folder = parent.Dir() + name;
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA((folder + "\\" + name).c_str(), nullptr));
+  const std::string set_file = folder + "\\" + name + "\\" + name + ".nam";
+  WriteBytes(set_file, EncodeSetFile(NumberedTable()));
+  WriteRecord(folder + "\\", set_file);
+  ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
+
+  StartUp();
+
+  EXPECT_EQ(StartDir, folder + "\\");
+  EXPECT_EQ(SetFileName, set_file);
+  EXPECT_TRUE(SetTable == NumberedTable());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, StartDirHardNameTest, ::testing::ValuesIn(test::kHardNames),
+                         test::HardNameLabel);
 
 }  // namespace
 }  // namespace efx

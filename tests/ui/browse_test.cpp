@@ -10,6 +10,7 @@
 #include "form_actions.h"
 #include "model/app_error.h"
 #include "model/effect_set.h"
+#include "support/hard_names.h"
 
 namespace efx::test {
 namespace {
@@ -181,6 +182,49 @@ TEST_F(BrowseTest, PathLongerThan255BytesIsStoredAsItsFirst255) {
   PressAndChoose(C("Button9"), path);
   EXPECT_EQ(SetAt(1)[Field::NormalImage].View(), path.substr(0, 255));
   EXPECT_EQ(Box(5), path.substr(0, 255));
+}
+
+// A picture and a sound in a folder of a hard name, each named with it: the
+// dialogs give the path, it is stored and shown, and the sound is played
+// through the device of its extension.
+class BrowseHardPathTest : public BrowseTest {
+ protected:
+  void BrowseBoth(const std::string& picture, const std::string& sound) {
+    WriteBytes(picture, BitmapBytes(3, 3));
+    WriteBytes(sound, WaveBytes(300));
+    Open();
+    ErrorBoxWatcher errors;
+    PressAndChoose(C("Button7"), picture);
+    PressWithDialog(C("Button8"), [&](HWND dialog) {
+      SelectFilter(dialog, 1);
+      ChooseFile(dialog, Wide(sound));
+    });
+    EXPECT_EQ(SetAt(1)[Field::WrongImage].View(), picture);
+    EXPECT_EQ(Box(3), picture);
+    EXPECT_EQ(SetAt(1)[Field::WrongSound].View(), sound);
+    EXPECT_EQ(Box(4), sound);
+    ASSERT_TRUE(form_->MediaPlayer1.IsOpen());
+    EXPECT_EQ(DeviceType(form_->MediaPlayer1.DeviceId()), MCI_DEVTYPE_WAVEFORM_AUDIO);
+    EXPECT_EQ(errors.Count(), 0) << errors.Last().text;
+  }
+};
+
+class BrowseHardNameTest : public BrowseHardPathTest,
+                           public ::testing::WithParamInterface<HardName> {};
+
+TEST_P(BrowseHardNameTest, StoresShowsAndPlaysThePath) {
+  ASSERT_EQ(GetACP(), 932u);
+  const std::string folder = folder_.Dir() + GetParam().bytes;
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  const std::string stem = folder + "\\" + GetParam().bytes;
+  BrowseBoth(stem + ".bmp", stem + ".wav");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, BrowseHardNameTest, ::testing::ValuesIn(kHardNames), HardNameLabel);
+
+TEST_F(BrowseHardPathTest, StoresShowsAndPlaysAMixedPathOfTwoHundredBytes) {
+  ASSERT_EQ(GetACP(), 932u);
+  BrowseBoth(MixedPath200(folder_.Path(), ".bmp"), MixedPath200(folder_.Path(), ".wav"));
 }
 
 }  // namespace

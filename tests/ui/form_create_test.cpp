@@ -95,6 +95,42 @@ TEST_F(FormCreateTest, ShowSetStoresFieldsBackAndCutsAtAZeroByte) {
   EXPECT_EQ(AnsiTextOf(C("Edit6")), "x.wav");
 }
 
+// Bytes that are no valid Shift-JIS do not come back out of a Unicode box as
+// they went in: 128 × 表 cut by the reader to 255 bytes, ending in a lone lead
+// byte; a lead byte before a space; a Latin-1 "é" before the dot.
+TEST_F(FormCreateTest, ShowingASetKeepsEveryByteOfFieldsTheBoxesCannotHold) {
+  ASSERT_EQ(GetACP(), 932u);
+  std::string hyou128;
+  for (int i = 0; i < 128; ++i) hyou128 += "\x95\x5c";
+  const std::string lines[kFieldCount] = {hyou128,        "\x81 x",    "caf\xe9.wav",
+                                          "\x95\x5c\x95", "x\x81\x7f", "\xe9"};
+  std::string oneSet;
+  EffectSet odd;
+  for (int f = 0; f < kFieldCount; ++f) {
+    oneSet += lines[f] + "\r\n";
+    odd.fields[f].Assign(lines[f]);
+  }
+  ASSERT_EQ(odd[Field::SetName].View(), hyou128.substr(0, 255));
+  SetTableArray expected;
+  expected.fill(odd);
+  std::string file;
+  for (int n = 0; n < kSetCount; ++n) file += oneSet;
+  WriteBytes(folder_.Dir() + "odd.nam", file);
+  WriteRecord(folder_.Dir(), "odd.nam");
+
+  Open();
+  EXPECT_TRUE(SetTable == expected) << "changed by the first ShowSet";
+  form_->SpinEdit1.SetValue(2);
+  form_->SpinEdit1.SetValue(1);
+  SendMessageW(C("Button17"), BM_CLICK, 0, 0);
+  EXPECT_TRUE(SetTable == expected) << "changed by showing sets again";
+
+  SetFocus(C("Edit3"));
+  SendMessageW(C("Edit3"), WM_CHAR, 'z', 0);
+  expected[1][Field::CorrectImage].Assign("z");
+  EXPECT_TRUE(SetTable == expected) << "a real edit changes its own field only";
+}
+
 TEST_F(FormCreateTest, TypingIntoABoxStoresIntoTheCurrentSet) {
   LoadNumberedFile();
   SetFocus(C("Edit3"));

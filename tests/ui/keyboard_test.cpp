@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "form_actions.h"
 #include "form_fixture.h"
 #include "mouse.h"
 #include "ui/guide_text.h"
@@ -95,6 +96,20 @@ TEST_F(KeyboardTest, GlyphButtonsTakeNoFocus) {
   EXPECT_EQ(GetFocus(), C("Edit6"));
 }
 
+// The first focus does not come through the dialog manager; Enter must still
+// press Button1, and the window must still have no default button.
+TEST_F(KeyboardTest, EnterAtStartPressesButton1) {
+  Open();
+  ASSERT_EQ(GetFocus(), C("Button1"));
+  EXPECT_NE(HIWORD(SendMessageW(Form(), DM_GETDEFID, 0, 0)), DC_HASDEFID);
+  BoxAnswerer question(L"警告", [](HWND box) {
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  });
+  PressKey(Form(), VK_RETURN);
+  EXPECT_TRUE(question.Finish()) << "Enter did not bring the quit question";
+  EXPECT_TRUE(IsWindowVisible(Form()));
+}
+
 TEST_F(KeyboardTest, NoControlIsTheDefaultOrCancelButton) {
   Open();
   for (const char* name : kTabOrder) {
@@ -102,6 +117,7 @@ TEST_F(KeyboardTest, NoControlIsTheDefaultOrCancelButton) {
     EXPECT_NE(id, IDOK) << name;
     EXPECT_NE(id, IDCANCEL) << name;
   }
+  EXPECT_NE(HIWORD(SendMessageW(Form(), DM_GETDEFID, 0, 0)), DC_HASDEFID);
   SetFocus(C("Edit2"));
   PressKey(Form(), VK_RETURN);
   PressKey(Form(), VK_ESCAPE);

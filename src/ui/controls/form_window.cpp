@@ -77,10 +77,16 @@ void FormWindow::ControlsPlaced() {
   UpdateScrollBars();
 }
 
+// The first focus does not come through the dialog manager, which marks a
+// push button reached by Tab as the one Enter presses: mark it as it would.
+// The window itself still has no default button.
 void FormWindow::Show(HWND firstFocus) {
   lastFocus_ = firstFocus;
   ShowWindow(window_, SW_SHOW);
   SetFocus(firstFocus);
+  if (SendMessageW(firstFocus, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON) {
+    SendMessageW(firstFocus, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+  }
 }
 
 void FormWindow::UpdateScrollBars() {

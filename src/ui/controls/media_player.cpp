@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "model/ansi_path.h"
 #include "model/ansi_text.h"
 #include "model/app_error.h"
 #include "ui/controls/lazy_dll.h"
@@ -20,17 +21,20 @@ MCIERROR SendMci(MCIDEVICEID device, UINT command, DWORD_PTR flags, void* parame
   return send(device, command, flags, reinterpret_cast<DWORD_PTR>(parameters));
 }
 
-bool EndsWithNoCase(const std::string& text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  return std::equal(suffix.begin(), suffix.end(), text.end() - suffix.size(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == b;
-  });
+// The extension as the system reads the name: a "." after a lead byte is
+// part of that character, no dot.
+bool HasExtension(const std::string& path, std::string_view wanted) {
+  std::string_view extension = ExtensionOf(path);
+  return extension.size() == wanted.size() &&
+         std::equal(wanted.begin(), wanted.end(), extension.begin(), [](char a, char b) {
+           return a == std::tolower(static_cast<unsigned char>(b));
+         });
 }
 
 // Nothing lets the media layer choose by itself.
 const char* DeviceTypeFor(const std::string& path) {
-  if (EndsWithNoCase(path, ".wav")) return "waveaudio";
-  if (EndsWithNoCase(path, ".mid")) return "sequencer";
+  if (HasExtension(path, ".wav")) return "waveaudio";
+  if (HasExtension(path, ".mid")) return "sequencer";
   return nullptr;
 }
 
