@@ -194,6 +194,15 @@ void PressKey(HWND window, UINT virtualKey) {
   PostMessageW(window, WM_KEYUP, virtualKey, 1 | (scan << 16) | 0xC0000000u);
 }
 
+void PressKeyOnKeyboard(HWND window, UINT virtualKey) {
+  SetForegroundWindow(GetAncestor(window, GA_ROOT));
+  INPUT input[2] = {};
+  input[0].type = input[1].type = INPUT_KEYBOARD;
+  input[0].ki.wVk = input[1].ki.wVk = static_cast<WORD>(virtualKey);
+  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, input, sizeof(INPUT));
+}
+
 HWND FocusOf(DWORD threadId) {
   GUITHREADINFO info{};
   info.cbSize = sizeof info;

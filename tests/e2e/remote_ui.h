@@ -55,6 +55,9 @@ void Type(HWND edit, const std::wstring& text);
 void Paste(HWND edit, const std::wstring& text);
 // The key through the message loop of the window's thread.
 void PressKey(HWND window, UINT virtualKey);
+// The key as the keyboard sends it, to the focus of window's top-level
+// window, which is brought to the foreground first.
+void PressKeyOnKeyboard(HWND window, UINT virtualKey);
 HWND FocusOf(DWORD threadId);
 
 // The open, picture and save dialogs: the file-name field gets the path, then OK.
