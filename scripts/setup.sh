@@ -12,6 +12,7 @@ packages=(
   locales fonts-ipafont-gothic fonts-ipafont-mincho
   clang libclang-rt-14-dev
   sox
+  zip unzip
 )
 
 # The 32-bit Wine runs the i686 build, the release most users run.
