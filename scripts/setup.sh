@@ -9,7 +9,7 @@ packages=(
   googletest
   wine64 wine32:i386
   xvfb xauth x11-utils xdotool imagemagick
-  locales fonts-ipafont-gothic fonts-ipafont-mincho
+  locales fonts-ipafont-gothic fonts-ipafont-mincho fonts-wine
   clang libclang-rt-14-dev
   sox
   zip unzip
