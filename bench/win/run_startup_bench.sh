@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Start-up time of efxtune against a one-window program under Wine (medians),
 # and the size and imported DLLs of the win64 and win32 executables.
-# Usage: bench/win/run_startup_bench.sh [runs]   (EFX_BUILD_DIR as for the tests)
+# Usage: bench/win/run_startup_bench.sh [runs] [other-efxtune.exe ...]
+#   (EFX_BUILD_DIR as for the tests); each other build, e.g. of an earlier
+#   commit, is timed in the same runs as other1_efxtune.exe, other2_....
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath -m "${EFX_BUILD_DIR:-$PWD/build}")
 runs=${1:-11}
+others=("${@:2}")
 
 for preset in win64 win32; do
   cmake --preset $preset -B "$build/$preset" >/dev/null
@@ -26,4 +29,9 @@ wine_env_start
 cmake --build "$build/win64" --target keep_desktop >/dev/null
 # As for the tests: Wine's desktop is up before either program starts.
 wine_desktop_keep "$build/win64/keep_desktop.exe"
-/usr/lib/wine/wine64 "$build/win64/startup_bench.exe" "$runs" 2>/dev/null
+names=()
+for i in "${!others[@]}"; do
+  names+=("other$((i + 1))_efxtune.exe")
+  cp "${others[$i]}" "$build/win64/${names[$i]}"
+done
+/usr/lib/wine/wine64 "$build/win64/startup_bench.exe" "$runs" "${names[@]}" 2>/dev/null
