@@ -55,21 +55,31 @@ class WineDrawsFrames {
 };
 
 // A teacher's drill folder on C: with the effects in 素材 and the set file
-// efxtune used last; removed afterwards.
+// efxtune used last; removed afterwards. A folder of that name that this test
+// did not make is left alone.
 class DrillFolder {
  public:
   DrillFolder() {
+    if (FileExists(dir_) && !FileExists(Marker())) return;
     RemoveTree(dir_);
     CreateDirectoryA(dir_.c_str(), nullptr);
     CreateDirectoryA(media_.c_str(), nullptr);
+    WriteBytes(Marker(), "made by ReadmeScreenshotTest\r\n");
+    ours_ = true;
   }
-  ~DrillFolder() { RemoveTree(dir_); }
+  ~DrillFolder() {
+    if (ours_) RemoveTree(dir_);
+  }
+  bool Ours() const { return ours_; }
   const std::string& Dir() const { return dir_; }
   std::string Media(const wchar_t* name) const { return media_ + "\\" + Ansi(name); }
 
  private:
+  std::string Marker() const { return dir_ + "\\readme_screenshot_test.txt"; }
+
   std::string dir_ = Ansi(L"C:\\計算練習");
   std::string media_ = dir_ + Ansi(L"\\素材");
+  bool ours_ = false;
 };
 
 using Fields = std::array<std::string, 6>;
@@ -102,6 +112,7 @@ TEST(ReadmeScreenshotTest, TeachersSetInItsWindowWithTitleBar) {
   WineDrawsFrames frames;
   ASSERT_TRUE(frames.Set());
   DrillFolder drill;
+  if (!drill.Ours()) GTEST_SKIP() << drill.Dir() << " belongs to someone else";
   const Fields addition = {Ansi(L"たしざん（くり上がり）"), drill.Media(L"はなまる.bmp"),
                            drill.Media(L"ピンポン.wav"),    drill.Media(L"ざんねん.bmp"),
                            drill.Media(L"ブブー.wav"),      drill.Media(L"えがお.bmp")};
