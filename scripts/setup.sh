@@ -9,9 +9,10 @@ packages=(
   googletest
   wine64 wine32:i386
   xvfb xauth x11-utils xdotool imagemagick
-  locales fonts-ipafont-gothic fonts-ipafont-mincho
+  locales fonts-ipafont-gothic fonts-ipafont-mincho fonts-wine
   clang libclang-rt-14-dev
   sox
+  zip unzip
 )
 
 # The 32-bit Wine runs the i686 build, the release most users run.

@@ -2,11 +2,14 @@
 # Start-up time of efxtune against a one-window program under Wine (medians),
 # for the x86_64 build under the 64-bit Wine and the i686 build under the
 # 32-bit one, and the size and imported DLLs of both executables.
-# Usage: bench/win/run_startup_bench.sh [runs]   (EFX_BUILD_DIR as for the tests)
+# Usage: bench/win/run_startup_bench.sh [runs] [other-efxtune.exe ...]
+#   (EFX_BUILD_DIR as for the tests); each other x86_64 build, e.g. of an
+#   earlier commit, is timed in the same runs as other1_efxtune.exe, other2_....
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath -m "${EFX_BUILD_DIR:-$PWD/build}")
 runs=${1:-11}
+others=("${@:2}")
 
 for preset in win64 win32; do
   cmake --preset $preset -B "$build/$preset" >/dev/null
@@ -29,6 +32,13 @@ for preset in win64 win32; do
     echo "== $preset: not run, this kernel cannot execute $loader"
     continue
   fi
+  names=()
+  if [ $preset = win64 ]; then
+    for i in "${!others[@]}"; do
+      names+=("other$((i + 1))_efxtune.exe")
+      cp "${others[$i]}" "$build/win64/${names[$i]}"
+    done
+  fi
   (
     source scripts/wine-env.sh "$build/$preset" "$loader"
     trap wine_env_stop EXIT
@@ -36,6 +46,6 @@ for preset in win64 win32; do
     # As for the tests: Wine's desktop is up before either program starts.
     wine_desktop_keep "$build/$preset/keep_desktop.exe"
     echo "== $preset under $efx_wine_loader"
-    "$efx_wine_loader" "$build/$preset/startup_bench.exe" "$runs" 2>/dev/null
+    "$efx_wine_loader" "$build/$preset/startup_bench.exe" "$runs" "${names[@]}" 2>/dev/null
   )
 done

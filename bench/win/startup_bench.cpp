@@ -1,7 +1,8 @@
 // Time from process start to a visible window: efxtune showing set 1 against
 // a program that opens one empty window. Runs both alternately under the
 // same wineserver, each in a fresh working folder; prints the medians.
-// Usage: startup_bench [runs]   (both executables beside this one)
+// Usage: startup_bench [runs] [other.exe ...]   (all beside this one; each
+// other.exe is another build of efxtune, timed in the same runs)
 #include <windows.h>
 
 #include <algorithm>
@@ -74,10 +75,10 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 11;
-  Program programs[] = {
-      {"efxtune.exe", L"計算練習の各種効果設定ユーティリティ Ver 1.20 R2", {}},
-      {"minimal_window.exe", L"minimal window", {}},
-  };
+  constexpr const wchar_t* kCaption = L"計算練習の各種効果設定ユーティリティ Ver 1.20 R2";
+  std::vector<Program> programs = {{"efxtune.exe", kCaption, {}},
+                                   {"minimal_window.exe", L"minimal window", {}}};
+  for (int i = 2; i < argc; ++i) programs.push_back({argv[i], kCaption, {}});
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);
   for (int run = 0; run < runs; ++run) {
@@ -101,5 +102,9 @@ int main(int argc, char** argv) {
                 Median(program.ms), *low, *high, runs);
   }
   std::printf("ratio efxtune / minimal: %.3f\n", Median(programs[0].ms) / Median(programs[1].ms));
+  for (size_t i = 2; i < programs.size(); ++i) {
+    std::printf("ratio efxtune / %s: %.3f\n", programs[i].exe,
+                Median(programs[0].ms) / Median(programs[i].ms));
+  }
   return 0;
 }

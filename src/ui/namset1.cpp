@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <utility>
 
 #include "model/set_file.h"
 #include "startup/startup.h"
@@ -26,6 +27,11 @@ constexpr COLORREF kHintColor = RGB(0, 255, 255);
 constexpr UINT kHintPauseMs = 100;
 constexpr const char* kFieldBoxes[kFieldCount] = {"Edit2", "Edit3", "Edit4",
                                                   "Edit5", "Edit6", "Edit7"};
+
+constexpr std::pair<const char*, const char*> kLabelledBoxes[] = {
+    {"Label7", "Edit1"}, {"Label1", "Edit2"}, {"Label2", "Edit3"}, {"Label3", "Edit4"},
+    {"Label4", "Edit5"}, {"Label5", "Edit6"}, {"Label6", "Edit7"}, {"Label9", "SpinEdit1"},
+};
 
 struct EventRow {
   const char* control;
@@ -82,9 +88,12 @@ TForm1::TForm1(HWND owner)
       SaveDialog1(SetFileDialog(FileDialogKind::Save, L"nam")) {
   window_.onCommand = [this](int id, int code) { OnCommand(id, code); };
   window_.onDestroy = [this] { FormDestroy(); };
+  window_.onHelp = [this] { SpeedButton2Click(); };
+  window_.onDropFiles = [this](HDROP drop) { FormDropFiles(drop); };
   window_.Create({kForm1Caption, kForm1Bounds, FontFor(kForm1Font), owner, EFX_IDI_PROGRAM});
   CreateControls();
   ArrangeTabOrder();
+  PlaceLabelsBeforeTheirBoxes();
   window_.ControlsPlaced();
   eventsOn_ = true;
   try {
@@ -148,7 +157,7 @@ HWND TForm1::CreateControl(const ControlRow& row, HWND parent, int id) {
     case ControlKind::Panel:
       return CreatePanel(parent, id, row.bounds);
     case ControlKind::GlyphButton:
-      return CreateGlyphButton(parent, id, row.bounds, row.glyph);
+      return CreateGlyphButton(parent, id, row.bounds, row.glyph, row.hint);
     case ControlKind::SpinEdit:
       SpinEdit1 = SpinEdit::Create(parent, id, row.bounds, {});
       control = SpinEdit1.Handle();
@@ -169,6 +178,16 @@ void TForm1::ArrangeTabOrder() {
   for (size_t i : order) {
     if (rows[i].tabOrder == kNoTab) continue;
     SetWindowPos(controls_[i], HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+
+// A screen reader names an edit box by the label just before it in the
+// child order; labels take no focus, so the Tab walk stays as it is.
+void TForm1::PlaceLabelsBeforeTheirBoxes() {
+  for (const auto& [label, box] : kLabelledBoxes) {
+    HWND before = GetWindow(Control(box), GW_HWNDPREV);
+    SetWindowPos(Control(label), before ? before : HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
 }
 

@@ -59,6 +59,9 @@ class TForm1 {
   void Button10Click();
   void SpeedButton1Click();
   void SpeedButton2Click();
+  // Explorer's drop: a path box takes the file as its browse button would,
+  // anywhere else the file is loaded as the load button would.
+  void FormDropFiles(HDROP drop);
 
   SpinEdit SpinEdit1;
   MediaPlayer MediaPlayer1;
@@ -71,9 +74,15 @@ class TForm1 {
   void CreateControls();
   HWND CreateControl(const ControlRow& row, HWND parent, int id);
   void ArrangeTabOrder();
+  void PlaceLabelsBeforeTheirBoxes();
   void OnCommand(int id, int code);
   void StoreEditText(Field field);
   void DefaultField(Field field);
+  void BrowsePicture(Field field);
+  void BrowseSound(Field field);
+  void StorePicture(Field field, const std::string& path);
+  void StoreSound(Field field, const std::string& path);
+  void LoadSetFileNamed(const std::string& path);
   void ShowFileName();
   void FormDestroy();
 

@@ -1,44 +1,82 @@
-// The browse buttons of the set editor: a chosen path goes into the current
-// set at once; a chosen sound is also played once.
+// The browse buttons of the set editor and files dropped on the window: a
+// chosen path goes into the current set at once; a chosen sound is also
+// played once.
 #include "model/effect_set.h"
+#include "ui/controls/dropped_file.h"
+#include "ui/controls/window.h"
 #include "ui/namset1.h"
 
 namespace efx::ui {
 namespace {
 
-void BrowsePicture(TForm1& form, Field field) {
-  std::optional<std::string> path = form.OpenPictureDialog1.Execute(form.Handle());
-  if (!path) return;
-  StoreFieldText(field, *path);
-  form.ShowSet(CurrentSet);
-}
+// The path boxes and the field each one's browse button fills.
+struct PathBox {
+  const char* box;
+  Field field;
+  bool sound;
+};
 
-// A sound that cannot be opened ends the browse here, its path already
-// stored and the box not yet refreshed.
-void BrowseSound(TForm1& form, Field field) {
-  std::optional<std::string> path = form.OpenDialog1.Execute(form.Handle());
-  if (!path) return;
-  StoreFieldText(field, *path);
-  form.MediaPlayer1.OpenAndPlay(*path);  // the whole path, not the stored cut
-  form.ShowSet(CurrentSet);
-}
+constexpr PathBox kPathBoxes[] = {
+    {"Edit3", Field::CorrectImage, false}, {"Edit4", Field::CorrectSound, true},
+    {"Edit5", Field::WrongImage, false},   {"Edit6", Field::WrongSound, true},
+    {"Edit7", Field::NormalImage, false},
+};
 
 }  // namespace
 
+void TForm1::BrowsePicture(Field field) {
+  std::optional<std::string> path = OpenPictureDialog1.Execute(Handle());
+  if (path) StorePicture(field, *path);
+}
+
+void TForm1::BrowseSound(Field field) {
+  std::optional<std::string> path = OpenDialog1.Execute(Handle());
+  if (path) StoreSound(field, *path);
+}
+
+void TForm1::StorePicture(Field field, const std::string& path) {
+  StoreFieldText(field, path);
+  ShowSet(CurrentSet);
+}
+
+// A sound that cannot be opened ends here, its path already stored and the
+// box not yet refreshed.
+void TForm1::StoreSound(Field field, const std::string& path) {
+  StoreFieldText(field, path);
+  MediaPlayer1.OpenAndPlay(path);  // the whole path, not the stored cut
+  ShowSet(CurrentSet);
+}
+
+void TForm1::FormDropFiles(HDROP drop) {
+  std::optional<DroppedFile> dropped = TakeDroppedFile(drop);
+  if (!dropped) return;
+  HWND target = dropped->clientPoint ? ControlAt(Handle(), *dropped->clientPoint) : nullptr;
+  for (const PathBox& box : kPathBoxes) {
+    if (target != Control(box.box)) continue;
+    if (box.sound) {
+      StoreSound(box.field, dropped->path);
+    } else {
+      StorePicture(box.field, dropped->path);
+    }
+    return;
+  }
+  LoadSetFileNamed(dropped->path);
+}
+
 void TForm1::Button5Click() {
-  BrowsePicture(*this, Field::CorrectImage);
+  BrowsePicture(Field::CorrectImage);
 }
 void TForm1::Button6Click() {
-  BrowseSound(*this, Field::CorrectSound);
+  BrowseSound(Field::CorrectSound);
 }
 void TForm1::Button7Click() {
-  BrowsePicture(*this, Field::WrongImage);
+  BrowsePicture(Field::WrongImage);
 }
 void TForm1::Button8Click() {
-  BrowseSound(*this, Field::WrongSound);
+  BrowseSound(Field::WrongSound);
 }
 void TForm1::Button9Click() {
-  BrowsePicture(*this, Field::NormalImage);
+  BrowsePicture(Field::NormalImage);
 }
 
 }  // namespace efx::ui

@@ -27,13 +27,16 @@ void TForm1::Button3Click() {
 
 void TForm1::Button4Click() {
   std::optional<std::string> path = OpenDialog2.Execute(Handle());
-  if (!path) return;
-  SetFileName = *path;
+  if (path) LoadSetFileNamed(*path);
+}
+
+void TForm1::LoadSetFileNamed(const std::string& path) {
+  SetFileName = path;
   LoadSetFile();
   ShowSet(CurrentSet);
   ShowFileName();
   // A file that could not be opened leaves the current set, and so the
-  // selector, as they were; a dialog's full path is never "no file".
+  // selector, as they were; a full path is never "no file".
   if (SetFileName != kNoFile) SpinEdit1.SetValue(CurrentSet);
 }
 

@@ -195,8 +195,9 @@ void PressKey(HWND window, UINT virtualKey) {
 }
 
 bool PressRealKey(HWND window, WORD virtualKey) {
-  SetForegroundWindow(window);
-  if (!WaitUntil([&] { return GetForegroundWindow() == window; })) return false;
+  HWND top = GetAncestor(window, GA_ROOT);
+  SetForegroundWindow(top);
+  if (!WaitUntil([&] { return GetForegroundWindow() == top; })) return false;
   INPUT input[2] = {};
   input[0].type = input[1].type = INPUT_KEYBOARD;
   input[0].ki.wVk = input[1].ki.wVk = virtualKey;

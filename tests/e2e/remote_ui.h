@@ -56,8 +56,9 @@ void Paste(HWND edit, const std::wstring& text);
 // The key through the message loop of the window's thread.
 void PressKey(HWND window, UINT virtualKey);
 HWND FocusOf(DWORD threadId);
-// A real key press and release, as the keyboard gives it, to the window once
-// it is the foreground window; false when it could not be brought there.
+// A real key press and release, as the keyboard gives it, to the focus of the
+// window's top-level window once that is the foreground window; false when it
+// could not be brought there.
 bool PressRealKey(HWND window, WORD virtualKey);
 
 // The open, picture and save dialogs: the file-name field gets the path, then OK.

@@ -1,45 +1,19 @@
 // The browse buttons through the real file and picture dialogs, with real
 // sounds opened and played by the real media layer.
 #include <windows.h>
-#include <mmsystem.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "controls/media_fixtures.h"
 #include "form_actions.h"
+#include "media_checks.h"
 #include "model/app_error.h"
 #include "model/effect_set.h"
 #include "support/hard_names.h"
 
 namespace efx::test {
 namespace {
-
-MCIERROR Mci(MCIDEVICEID device, UINT command, DWORD_PTR flags, void* parameters) {
-  return mciSendCommandA(device, command, flags, reinterpret_cast<DWORD_PTR>(parameters));
-}
-
-DWORD DeviceType(unsigned device) {
-  MCI_GETDEVCAPS_PARMS caps{};
-  caps.dwItem = MCI_GETDEVCAPS_DEVICE_TYPE;
-  Mci(device, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM | MCI_WAIT, &caps);
-  return caps.dwReturn;
-}
-
-// What the media layer itself says about opening path.
-std::wstring MediaLayerComplaint(const std::string& path) {
-  MCI_OPEN_PARMSA open{};
-  open.lpstrElementName = path.c_str();
-  open.lpstrDeviceType = "waveaudio";
-  MCIERROR error = Mci(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_OPEN_TYPE | MCI_WAIT, &open);
-  if (error == 0) {
-    Mci(open.wDeviceID, MCI_CLOSE, MCI_WAIT, nullptr);
-    return L"";
-  }
-  char text[256] = {};
-  mciGetErrorStringA(error, text, sizeof text);
-  return Wide(text);
-}
 
 struct Shown {
   SetTableArray table;

@@ -70,8 +70,8 @@ TEST(ErrorReportTest, GlyphButtonClicksOnlyWhenReleasedOverIt) {
   bare.Frame().onCommand = [&](int id, int code) {
     if (id == 77 && code == BN_CLICKED) ++clicks;
   };
-  HWND glyph =
-      ui::CreateGlyphButton(bare.Frame().Handle(), 77, {10, 10, 59, 59}, EFX_IDB_APPLY_GLYPH);
+  HWND glyph = ui::CreateGlyphButton(bare.Frame().Handle(), 77, {10, 10, 59, 59},
+                                     EFX_IDB_APPLY_GLYPH, L"apply");
   Click(CentreOf(glyph), CentreOf(glyph));
   Pump(nullptr, 50);
   EXPECT_EQ(clicks, 1);

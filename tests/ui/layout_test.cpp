@@ -32,7 +32,7 @@ struct Expected {
 // in an empty folder.
 const Expected kControls[] = {
     {"Button1", L"Button", nullptr, 368, 344, 89, 41, L"おしまい", kPG, 17, true},
-    {"SpeedButton2", L"EfxGlyphButton", nullptr, 504, 344, 41, 41, L"", nullptr, 0, false},
+    {"SpeedButton2", L"EfxGlyphButton", nullptr, 504, 344, 41, 41, L"ヘルプ", nullptr, 0, false},
     {"Panel1", L"EfxPanel", nullptr, 16, 8, 537, 65, L"", nullptr, 0, false},
     {"Button3", L"Button", "Panel1", 8, 8, 49, 41, L"初期化", kPG, 12, false},
     {"Button4", L"Button", "Panel1", 64, 8, 49, 41, L"読込み", kPG, 12, false},
@@ -67,7 +67,8 @@ const Expected kControls[] = {
     {"Button16", L"Button", "Panel2", 488, 176, 41, 17, L"ﾃﾞﾌｫﾙﾄ", kPG, 12, false},
     {"Button17", L"Button", "Panel2", 424, 208, 105, 25, L"セットをﾃﾞﾌｫﾙﾄに", kPG, 12, false},
     {"Panel3", L"EfxPanel", nullptr, 16, 336, 241, 65, L"", nullptr, 0, false},
-    {"SpeedButton1", L"EfxGlyphButton", "Panel3", 16, 8, 49, 49, L"", nullptr, 0, false},
+    {"SpeedButton1", L"EfxGlyphButton", "Panel3", 16, 8, 49, 49, L"このセットに決めます", nullptr,
+     0, false},
     {"label8", L"Static", "Panel3", 72, 8, kLabel, kLabel, L"←現在のセットで実行", kPG, 16, false},
     {"Label10", L"Static", "Panel3", 80, 32, kLabel, kLabel, L"ファイルが使用中だと", kPG, 12,
      false},

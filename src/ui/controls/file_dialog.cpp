@@ -49,6 +49,8 @@ std::wstring ShortPath(const std::wstring& path) {
   return shortPath;
 }
 
+}  // namespace
+
 // A path the ANSI code page cannot spell is given in its short form; failing
 // that, '?' stands in for what cannot be spelled, which no file name holds,
 // so that using it fails instead of reaching another file.
@@ -61,8 +63,6 @@ std::string AnsiPath(const std::wstring& path) {
   lossy.resize(size > 0 ? size - 1 : 0);
   return lossy;
 }
-
-}  // namespace
 
 FileDialog::FileDialog(FileDialogSpec settings) : settings_(std::move(settings)) {}
 

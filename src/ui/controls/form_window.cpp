@@ -59,7 +59,8 @@ FormWindow::~FormWindow() {
 void FormWindow::Create(const FormSpec& settings) {
   RegisterClassOnce(kFormClass, Proc, GetSysColorBrush(COLOR_BTNFACE));
   const RECT& r = settings.outer;
-  CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, settings.caption,
+  DWORD acceptFiles = onDropFiles ? WS_EX_ACCEPTFILES : 0;
+  CreateWindowExW(WS_EX_CONTROLPARENT | acceptFiles, kFormClass, settings.caption,
                   WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, r.left, r.top, r.right - r.left,
                   r.bottom - r.top, settings.owner, nullptr, GetModuleHandleW(nullptr), this);
   SetFont(window_, settings.font);
@@ -141,6 +142,13 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
       if (onCommand) onCommand(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_HELP:
+      // Controls pass F1's help request up to their parent.
+      if (onHelp) onHelp();
+      return TRUE;
+    case WM_DROPFILES:
+      if (onDropFiles) onDropFiles(reinterpret_cast<HDROP>(wParam));
       return 0;
     case WM_SETFONT:
       font_ = reinterpret_cast<HFONT>(wParam);

@@ -20,6 +20,10 @@ class FormWindow {
  public:
   std::function<void(int id, int code)> onCommand;
   std::function<void()> onDestroy;
+  // F1 on the window or any of its controls.
+  std::function<void()> onHelp;
+  // Files dropped from Explorer; set before Create, so that the window accepts them.
+  std::function<void(HDROP)> onDropFiles;
 
   FormWindow() = default;
   FormWindow(const FormWindow&) = delete;

@@ -114,7 +114,7 @@ LRESULT CALLBACK GlyphButtonProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 }  // namespace
 
-HWND CreateGlyphButton(HWND parent, int id, RECT bounds, int glyph) {
+HWND CreateGlyphButton(HWND parent, int id, RECT bounds, int glyph, const wchar_t* name) {
   RegisterClassOnce(kGlyphButtonClass, GlyphButtonProc, nullptr);
   auto* button = new GlyphButton;
   button->picture = static_cast<HBITMAP>(LoadImageW(
@@ -123,7 +123,7 @@ HWND CreateGlyphButton(HWND parent, int id, RECT bounds, int glyph) {
   GetObjectW(button->picture, sizeof info, &info);
   button->size = {info.bmWidth, info.bmHeight};
   button->mask = MakeMask(button->picture, button->size);
-  return CreateChild(parent, {kGlyphButtonClass, L"", WS_VISIBLE, 0, bounds, id, button});
+  return CreateChild(parent, {kGlyphButtonClass, name, WS_VISIBLE, 0, bounds, id, button});
 }
 
 }  // namespace efx::ui

@@ -6,7 +6,8 @@
 namespace efx::ui {
 
 // glyph: a bitmap resource of the program; its bottom-left pixel's colour is
-// drawn transparent.
-HWND CreateGlyphButton(HWND parent, int id, RECT bounds, int glyph);
+// drawn transparent. name: the window text, never drawn, by which a screen
+// reader names the button.
+HWND CreateGlyphButton(HWND parent, int id, RECT bounds, int glyph, const wchar_t* name);
 
 }  // namespace efx::ui

@@ -39,6 +39,15 @@ RECT RectInParent(HWND window) {
   return rect;
 }
 
+HWND ControlAt(HWND window, POINT clientPoint) {
+  for (;;) {
+    HWND child = ChildWindowFromPointEx(window, clientPoint, CWP_SKIPINVISIBLE);
+    if (!child || child == window) return window;
+    MapWindowPoints(window, child, &clientPoint, 1);
+    window = child;
+  }
+}
+
 HWND CreateChild(HWND parent, const ChildSpec& settings) {
   const RECT& b = settings.bounds;
   return CreateWindowExW(settings.exStyle, settings.windowClass, settings.text,

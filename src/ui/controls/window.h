@@ -16,6 +16,9 @@ void SetFont(HWND window, HFONT font);
 HFONT FontOf(HWND window);
 int ControlId(HWND window);
 RECT RectInParent(HWND window);
+// The innermost visible control under that point of the window's client
+// area; the window itself where no control is.
+HWND ControlAt(HWND window, POINT clientPoint);
 
 struct ChildSpec {
   const wchar_t* windowClass;

@@ -1,0 +1,291 @@
+// Files dropped from Explorer: the test posts what Explorer posts, a
+// WM_DROPFILES with a DROPFILES block of its own making, and the window takes
+// it with real files, real sounds and the real media layer.
+#include <windows.h>
+#include <shlobj.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "controls/media_fixtures.h"
+#include "form_actions.h"
+#include "media_checks.h"
+#include "model/app_error.h"
+#include "model/effect_set.h"
+#include "model/set_file.h"
+
+namespace efx::test {
+namespace {
+
+struct DropPlace {
+  POINT at;
+  bool onFrame = false;  // at: screen coordinates on the window's frame
+};
+
+// The block Explorer hands over: a DROPFILES header, then the wide names,
+// each ended by a zero and the list by one more.
+HGLOBAL DropBlock(const std::vector<std::wstring>& paths, const DropPlace& place) {
+  std::wstring names;
+  for (const std::wstring& path : paths) names += path + L'\0';
+  names += L'\0';
+  size_t nameBytes = names.size() * sizeof(wchar_t);
+  HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + nameBytes);
+  auto* header = static_cast<DROPFILES*>(GlobalLock(block));
+  header->pFiles = sizeof(DROPFILES);
+  header->pt = place.at;
+  header->fNC = place.onFrame;
+  header->fWide = TRUE;
+  std::memcpy(header + 1, names.data(), nameBytes);
+  GlobalUnlock(block);
+  return block;
+}
+
+std::string SetFileBytes(const std::string& tag) {
+  std::string bytes;
+  for (int k = 0; k < kSetCount; ++k) {
+    for (int f = 0; f < kFieldCount; ++f) {
+      bytes += tag + std::to_string(k) + "_" + std::to_string(f) + "\r\n";
+    }
+  }
+  return bytes;
+}
+
+// The file the player has open.
+std::string PlayerFile(unsigned device) {
+  char file[MAX_PATH * 2] = {};
+  MCI_INFO_PARMSA info{};
+  info.lpstrReturn = file;
+  info.dwRetSize = sizeof file;
+  Mci(device, MCI_INFO, MCI_INFO_FILE | MCI_WAIT, &info);
+  return file;
+}
+
+DWORD PlayerMode(unsigned device) {
+  MCI_STATUS_PARMS status{};
+  status.dwItem = MCI_STATUS_MODE;
+  Mci(device, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, &status);
+  return static_cast<DWORD>(status.dwReturn);
+}
+
+class DropTest : public FormTest {
+ protected:
+  std::string Make(const std::string& name, const std::string& bytes) {
+    WriteBytes(folder_.Dir() + name, bytes);
+    return folder_.Dir() + name;
+  }
+  std::string Box(int field) const { return FieldBox(*form_, field); }
+  // The centre of a control, in the form's client area.
+  DropPlace On(const char* control) const {
+    RECT r;
+    GetWindowRect(C(control), &r);
+    POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ScreenToClient(Form(), &at);
+    return {at};
+  }
+  // Posted as Explorer posts it; true once the window has freed the block.
+  bool Drop(const std::vector<std::string>& paths, const DropPlace& place) {
+    std::vector<std::wstring> wide;
+    for (const std::string& path : paths) wide.push_back(Wide(path));
+    HGLOBAL block = DropBlock(wide, place);
+    PostMessageW(Form(), WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+    Pump(Form(), 50);
+    return GlobalFlags(block) == GMEM_INVALID_HANDLE;
+  }
+  void SelectSet(int n) { form_->SpinEdit1.SetValue(n); }
+};
+
+TEST_F(DropTest, TheWindowAcceptsFilesFromExplorer) {
+  Open();
+  EXPECT_TRUE(GetWindowLongPtrW(Form(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+}
+
+struct PathBoxCase {
+  const char* box;
+  Field field;
+  const char* file;
+  DWORD device;  // 0: a picture, which is not played
+};
+
+void PrintTo(const PathBoxCase& c, std::ostream* os) {
+  *os << c.box << " " << c.file;
+}
+
+class DropOnPathBoxTest : public DropTest, public ::testing::WithParamInterface<PathBoxCase> {};
+
+TEST_P(DropOnPathBoxTest, StoresTheFileAsTheBoxsBrowseButtonWouldAndShowsIt) {
+  const PathBoxCase& c = GetParam();
+  Open();
+  SelectSet(5);
+  ErrorBoxWatcher errors;
+  std::string earlier = Make("earlier.wav", WaveBytes(3000));
+  form_->MediaPlayer1.OpenAndPlay(earlier);
+  std::string bytes = c.device == 0                       ? BitmapBytes(4, 3)
+                      : c.device == MCI_DEVTYPE_SEQUENCER ? MidiBytes()
+                                                          : WaveBytes(3000);
+  std::string path = Make(c.file, bytes);
+  SetTableArray expected = SetTable;
+  expected[5][c.field] = FieldText(path);
+
+  EXPECT_TRUE(Drop({path}, On(c.box))) << "the drop is released";
+
+  EXPECT_TRUE(SetTable == expected) << "only that field of set 5 changed";
+  EXPECT_EQ(Box(static_cast<int>(c.field)), path);
+  EXPECT_EQ(CurrentSet, 5);
+  EXPECT_EQ(SetFileName, kNoFile);
+  ASSERT_TRUE(form_->MediaPlayer1.IsOpen());
+  unsigned device = form_->MediaPlayer1.DeviceId();
+  if (c.device == 0) {
+    EXPECT_EQ(PlayerFile(device), earlier) << "pictures are not played";
+  } else {
+    EXPECT_EQ(PlayerFile(device), path);
+    EXPECT_EQ(DeviceType(device), c.device);
+    EXPECT_EQ(PlayerMode(device), static_cast<DWORD>(MCI_MODE_PLAY));
+  }
+  EXPECT_EQ(errors.Count(), 0) << errors.Last().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, DropOnPathBoxTest,
+    ::testing::Values(PathBoxCase{"Edit3", Field::CorrectImage, "maru.bmp", 0},
+                      PathBoxCase{"Edit4", Field::CorrectSound, "seikai.wav",
+                                  MCI_DEVTYPE_WAVEFORM_AUDIO},
+                      PathBoxCase{"Edit5", Field::WrongImage, "batu.bmp", 0},
+                      PathBoxCase{"Edit6", Field::WrongSound, "wrong.mid", MCI_DEVTYPE_SEQUENCER},
+                      PathBoxCase{"Edit7", Field::NormalImage, "normal.bmp", 0}),
+    [](const auto& info) { return std::string(info.param.box); });
+
+TEST_F(DropTest, DamagedSoundOnASoundBoxIsReportedAsBrowsingReportsItStoredButNotShown) {
+  Open();
+  SelectSet(2);
+  std::string damaged = Make("damaged.wav", std::string("RIFF\x10\0\0\0WAVEjunkjunkjunk", 24));
+  std::wstring complaint = MediaLayerComplaint(damaged);
+  ASSERT_FALSE(complaint.empty()) << "the media layer opened the damaged file";
+  for (auto [box, field] :
+       {std::pair{"Edit4", Field::CorrectSound}, {"Edit6", Field::WrongSound}}) {
+    SCOPED_TRACE(box);
+    std::string shownBefore = Box(static_cast<int>(field));
+    ErrorBoxWatcher watcher;
+    EXPECT_TRUE(Drop({damaged}, On(box)));
+    ASSERT_EQ(watcher.Count(), 1);
+    EXPECT_EQ(watcher.Last().caption, kAppTitle);
+    EXPECT_EQ(watcher.Last().text, ReportText(complaint));
+    EXPECT_TRUE(watcher.Last().okOnly);
+    EXPECT_TRUE(watcher.Last().errorIcon);
+    EXPECT_EQ(SetAt(2)[field].View(), damaged) << "the path is stored first";
+    EXPECT_EQ(Box(static_cast<int>(field)), shownBefore) << "the box is not refreshed";
+    EXPECT_FALSE(form_->MediaPlayer1.IsOpen());
+  }
+  EXPECT_TRUE(IsWindow(Form()));
+}
+
+struct WindowPlace {
+  const char* name;
+  const char* control;  // nullptr: the point below on the window
+  POINT at;             // in the client area
+  bool onFrame;         // the title bar instead
+};
+
+void PrintTo(const WindowPlace& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DropOnWindowTest : public DropTest, public ::testing::WithParamInterface<WindowPlace> {
+ protected:
+  DropPlace Place(const WindowPlace& c) const {
+    if (c.control) return On(c.control);
+    if (!c.onFrame) return {c.at};
+    RECT r;
+    GetWindowRect(Form(), &r);
+    return {{r.left + 100, r.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2}, true};
+  }
+};
+
+TEST_P(DropOnWindowTest, LoadsTheSetFileAsTheLoadButtonDoesAfterItsDialog) {
+  Open();
+  SelectSet(4);
+  std::string path = Make("dropped.nam", SetFileBytes("d"));
+
+  EXPECT_TRUE(Drop({path}, Place(GetParam())));
+
+  EXPECT_EQ(SetFileName, path);
+  EXPECT_EQ(AnsiTextOf(C("Edit1")), path);
+  EXPECT_EQ(CurrentSet, 1);
+  for (int f = 0; f < kFieldCount; ++f) EXPECT_EQ(Box(f), "d1_" + std::to_string(f));
+  EXPECT_EQ(TextOf(C("SpinEdit1")), L"1");
+  EXPECT_EQ(SetAt(0)[Field::NormalImage].View(), "d0_5") << "the template comes from the file";
+  EXPECT_FALSE(form_->MediaPlayer1.IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, DropOnWindowTest,
+                         ::testing::Values(WindowPlace{"Background", nullptr, {4, 200}, false},
+                                           WindowPlace{"SetNameBox", "Edit2", {}, false},
+                                           WindowPlace{"FileNameBox", "Edit1", {}, false},
+                                           WindowPlace{"BrowseButton", "Button5", {}, false},
+                                           WindowPlace{"Selector", "SpinEdit1", {}, false},
+                                           WindowPlace{"TitleBar", nullptr, {}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DropTest, OfSeveralFilesOnlyTheFirstIsTaken) {
+  Open();
+  std::string first = Make("first.bmp", BitmapBytes(2, 2));
+  std::string second = Make("second.bmp", BitmapBytes(3, 3));
+  std::string set = Make("other.nam", SetFileBytes("o"));
+  SetTableArray expected = SetTable;
+  expected[1][Field::WrongImage] = FieldText(first);
+
+  EXPECT_TRUE(Drop({first, second, set}, On("Edit5")));
+
+  EXPECT_TRUE(SetTable == expected);
+  EXPECT_EQ(Box(3), first);
+  EXPECT_EQ(SetFileName, kNoFile);
+  EXPECT_EQ(AnsiTextOf(C("Edit1")), kNoFile);
+}
+
+TEST_F(DropTest, AFolderChangesNothingWhereverItIsDropped) {
+  Open();
+  SelectSet(3);
+  std::string folder = folder_.Dir() + "pictures";
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  std::string picture = Make("pictures\\maru.bmp", BitmapBytes(2, 2));
+  SetTableArray before = SetTable;
+  for (const char* place : {"Edit3", "Edit4", "Panel2"}) {
+    SCOPED_TRACE(place);
+    ErrorBoxWatcher errors;
+    EXPECT_TRUE(Drop({folder, picture}, On(place)));
+    EXPECT_TRUE(SetTable == before);
+    EXPECT_EQ(Box(1), "seikai.bmp");
+    EXPECT_EQ(Box(2), "seikai.wav");
+    EXPECT_EQ(SetFileName, kNoFile);
+    EXPECT_EQ(AnsiTextOf(C("Edit1")), kNoFile);
+    EXPECT_FALSE(form_->MediaPlayer1.IsOpen());
+    EXPECT_EQ(errors.Count(), 0);
+  }
+}
+
+TEST_F(DropTest, ANameTheAnsiCodePageCannotSpellIsStoredInItsShortForm) {
+  Open();
+  std::wstring folder = Wide(folder_.Dir()) + L"\x0E01\x0E02 pictures";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  std::wstring picture = folder + L"\\maru.bmp";
+  HANDLE file = CreateFileW(picture.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  HGLOBAL block = DropBlock({picture}, On("Edit7"));
+  PostMessageW(Form(), WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+  Pump(Form(), 50);
+
+  std::string stored(SetAt(1)[Field::NormalImage].View());
+  EXPECT_EQ(stored.find('?'), std::string::npos) << stored;
+  EXPECT_NE(stored.find('~'), std::string::npos) << stored;
+  EXPECT_EQ(stored.substr(stored.size() - 9), "\\maru.bmp") << stored;
+  EXPECT_TRUE(FileExists(stored)) << stored;
+  EXPECT_EQ(Box(5), stored);
+  // The scratch folder's clean-up works with ANSI names.
+  DeleteFileW(picture.c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace
+}  // namespace efx::test

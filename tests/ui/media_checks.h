@@ -1,0 +1,39 @@
+#pragma once
+// What the media layer itself says: the device a sound was opened with, what
+// it is doing, and its complaint about a file.
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <string>
+
+#include "form_actions.h"
+
+namespace efx::test {
+
+inline MCIERROR Mci(MCIDEVICEID device, UINT command, DWORD_PTR flags, void* parameters) {
+  return mciSendCommandA(device, command, flags, reinterpret_cast<DWORD_PTR>(parameters));
+}
+
+inline DWORD DeviceType(unsigned device) {
+  MCI_GETDEVCAPS_PARMS caps{};
+  caps.dwItem = MCI_GETDEVCAPS_DEVICE_TYPE;
+  Mci(device, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM | MCI_WAIT, &caps);
+  return caps.dwReturn;
+}
+
+// What the media layer itself says about opening path; empty when it opens.
+inline std::wstring MediaLayerComplaint(const std::string& path) {
+  MCI_OPEN_PARMSA open{};
+  open.lpstrElementName = path.c_str();
+  open.lpstrDeviceType = "waveaudio";
+  MCIERROR error = Mci(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_OPEN_TYPE | MCI_WAIT, &open);
+  if (error == 0) {
+    Mci(open.wDeviceID, MCI_CLOSE, MCI_WAIT, nullptr);
+    return L"";
+  }
+  char text[256] = {};
+  mciGetErrorStringA(error, text, sizeof text);
+  return Wide(text);
+}
+
+}  // namespace efx::test
