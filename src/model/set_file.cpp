@@ -71,12 +71,44 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, cut + 1);
 }
 
+// Written through to the disk: a crash right after the rename must not leave
+// an empty file where the old one stood.
+void WriteAndFlush(HANDLE file, std::string_view bytes) {
+  WriteAll(file, bytes);
+  if (!FlushFileBuffers(file)) throw IoError(GetLastError());
+}
+
 // Returns false if the file cannot be opened; a write error throws.
 bool WriteNewFile(const char* name, std::string_view bytes) {
   FileHandle file(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsOpen()) return false;
-  WriteAll(file.Get(), bytes);
+  WriteAndFlush(file.Get(), bytes);
+  return true;
+}
+
+// The open that plain writing would make: refused while another process
+// writes the file or holds it without letting others write.
+HANDLE OpenToWrite(const std::string& path, DWORD share, DWORD disposition) {
+  return CreateFileA(path.c_str(), GENERIC_WRITE, share, nullptr, disposition,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// A rename may replace a file that plain writing must leave alone (one held
+// for writing with every sharing allowed), so that file is refused first.
+bool OthersLetUsWrite(const std::string& path) {
+  FileHandle probe(OpenToWrite(path, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING));
+  return probe.IsOpen() || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+// A reader that shares writing but not deleting blocks only the rename. The
+// temporary file, written whole, proved that the new content fits; deleting
+// it gives that room back before the target is emptied.
+bool WriteInPlace(const std::string& path, const char* temp, std::string_view bytes) {
+  FileHandle target(OpenToWrite(path, FILE_SHARE_READ, TRUNCATE_EXISTING));
+  DeleteFileA(temp);
+  if (!target.IsOpen()) return false;
+  WriteAndFlush(target.Get(), bytes);
   return true;
 }
 
@@ -85,16 +117,39 @@ bool WriteNewFile(const char* name, std::string_view bytes) {
 bool WriteThenReplace(const std::string& path, std::string_view bytes) {
   char temp[MAX_PATH];
   if (GetTempFileNameA(FolderOf(path).c_str(), "efx", 0, temp) == 0) return false;
-  bool replaced = false;
   try {
-    replaced = WriteNewFile(temp, bytes) &&
-               MoveFileExA(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    if (WriteNewFile(temp, bytes) &&
+        (MoveFileExA(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
+         WriteInPlace(path, temp, bytes))) {
+      return true;
+    }
   } catch (...) {
     DeleteFileA(temp);
     throw;
   }
-  if (!replaced) DeleteFileA(temp);
-  return replaced;
+  DeleteFileA(temp);
+  return false;
+}
+
+// The null device reads as an empty file; the system's own device-name rules
+// say which names are it.
+bool IsNullDevice(const std::string& name) {
+  char full[MAX_PATH];
+  DWORD length = GetFullPathNameA(name.c_str(), MAX_PATH, full, nullptr);
+  return length > 0 && length < MAX_PATH && lstrcmpiA(full, "\\\\.\\NUL") == 0;
+}
+
+// A serial port or the console would wait for input that never comes.
+bool ReadsAsAFile(HANDLE file, const std::string& name) {
+  switch (GetFileType(file)) {
+    case FILE_TYPE_DISK:
+    case FILE_TYPE_PIPE:
+      return true;
+    case FILE_TYPE_CHAR:
+      return IsNullDevice(name);
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -106,7 +161,7 @@ void LoadSetFile() {
   }
   FileHandle file(CreateFileA(SetFileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.IsOpen()) {
+  if (!file.IsOpen() || !ReadsAsAFile(file.Get(), SetFileName)) {
     SetFileName = kNoFile;
     return;
   }
@@ -119,7 +174,7 @@ void LoadSetFile() {
 
 void SaveSetFile(const std::string& path) {
   SetFileName = path;
-  if (path.size() > kMaxNameBytes || !MayReplace(path) ||
+  if (path.size() > kMaxNameBytes || !MayReplace(path) || !OthersLetUsWrite(path) ||
       !WriteThenReplace(path, EncodeSetFile(SetTable))) {
     SetFileName = kSaveFailed;
   }
