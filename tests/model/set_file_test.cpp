@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -110,6 +111,19 @@ std::string NumberedLines(int count) {
   std::string text;
   for (int n = 0; n < count; ++n) text += "line" + std::to_string(n) + "\r\n";
   return text;
+}
+
+// Fills the disk of the folder until a write fails with a full disk.
+void FillDisk(const std::string& folder) {
+  HANDLE filler = CreateFileA((folder + "\\filler").c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(filler, INVALID_HANDLE_VALUE);
+  std::string block(4096, 'f');
+  DWORD written = 0;
+  while (WriteFile(filler, block.data(), 4096, &written, nullptr) && written == 4096) {
+  }
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+  CloseHandle(filler);
 }
 
 class SetFileTest : public ::testing::Test {
@@ -295,14 +309,7 @@ TEST_F(SetFileTest, WriteErrorOnFullDiskThrowsAndKeepsTheOldFileByteForByte) {
   ScratchFolder small(EnvPath("EFX_SMALL_DISK"));
   std::string target = small.Path() + "\\sets.nam";
   WriteBytes(target, "old\r\n");
-  HANDLE filler = CreateFileA((small.Path() + "\\filler").c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(filler, INVALID_HANDLE_VALUE);
-  std::string block(4096, 'f');
-  DWORD written = 0;
-  while (WriteFile(filler, block.data(), 4096, &written, nullptr) && written == 4096) {
-  }
-  CloseHandle(filler);
+  ASSERT_NO_FATAL_FAILURE(FillDisk(small.Path()));
   SetTable = DistinctTable();
   try {
     SaveSetFile(target);
@@ -315,6 +322,105 @@ TEST_F(SetFileTest, WriteErrorOnFullDiskThrowsAndKeepsTheOldFileByteForByte) {
   EXPECT_EQ(ReadBytes(target), "old\r\n");
   EXPECT_EQ(FilesIn(small.Path()), (std::vector<std::string>{"filler", "sets.nam"}));
 }
+
+struct Sharing {
+  const char* name;
+  DWORD access;
+  DWORD share;
+  bool written;
+};
+
+class SetFileSaveHeldTest : public SetFileTest, public ::testing::WithParamInterface<Sharing> {};
+
+// Another process holds the target: it is written exactly when that process
+// neither writes it nor refuses to let others write.
+TEST_P(SetFileSaveHeldTest, WritesOnlyWhatOthersLetBeWritten) {
+  const std::string old(3000, 'o');
+  WriteBytes(target_, old);
+  SetTable = DistinctTable();
+  {
+    HeldFile held(target_, GetParam().access, GetParam().share);
+    ASSERT_TRUE(held.Held());
+    SaveSetFile(target_);
+  }
+  EXPECT_EQ(SetFileName, GetParam().written ? target_ : std::string(kSaveFailed));
+  EXPECT_EQ(ReadBytes(target_), GetParam().written ? EncodeSetFile(DistinctTable()) : old);
+  EXPECT_EQ(FilesIn(folder_.Path()), std::vector<std::string>{"sets.nam"});
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, SetFileSaveHeldTest,
+    ::testing::Values(
+        Sharing{"ReadingSharingNothing", GENERIC_READ, 0, false},
+        Sharing{"ReadingSharingRead", GENERIC_READ, FILE_SHARE_READ, false},
+        Sharing{"ReadingSharingReadDelete", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                false},
+        Sharing{"ReadingSharingReadWrite", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+        Sharing{"ReadingSharingAll", GENERIC_READ, kShareAll, true},
+        Sharing{"WritingSharingReadWrite", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                false},
+        Sharing{"WritingSharingAll", GENERIC_WRITE, kShareAll, false},
+        Sharing{"ReadingWritingSharingAll", GENERIC_READ | GENERIC_WRITE, kShareAll, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Written in place past a reader, the new content must first be known to
+// fit: on a full disk the old content stays.
+TEST_F(SetFileTest, FullDiskWithAReaderSharingWritesKeepsTheOldFile) {
+  ScratchFolder small(EnvPath("EFX_SMALL_DISK"));
+  const std::string target = small.Path() + "\\sets.nam";
+  const std::string old(3000, 'o');
+  WriteBytes(target, old);
+  ASSERT_NO_FATAL_FAILURE(FillDisk(small.Path()));
+  SetTable = DistinctTable();
+  HeldFile held(target, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_TRUE(held.Held());
+  try {
+    SaveSetFile(target);
+    ADD_FAILURE() << "no error";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.Code(), static_cast<unsigned long>(ERROR_DISK_FULL));
+  }
+  EXPECT_EQ(ReadBytes(target), old);
+  EXPECT_EQ(FilesIn(small.Path()), (std::vector<std::string>{"filler", "sets.nam"}));
+}
+
+struct Device {
+  const char* name;
+  bool isNull;
+};
+
+class SetFileDeviceTest : public SetFileTest, public ::testing::WithParamInterface<Device> {};
+
+// A serial port or the console would wait for input for ever; the null
+// device reads as an empty file.
+TEST_P(SetFileDeviceTest, OnlyTheNullDeviceLoads) {
+  SetFileName = GetParam().name;
+  LoadSetFile();
+  if (GetParam().isNull) {
+    EXPECT_EQ(SetFileName, GetParam().name);
+    EXPECT_EQ(CurrentSet, 1);
+    EXPECT_EQ(SetTable[0][Field::SetName].View(), "");
+    EXPECT_EQ(SetTable[20][Field::NormalImage].View(), "");
+  } else {
+    EXPECT_EQ(SetFileName, kNoFile);
+    ExpectTableUntouched();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SetFileDeviceTest,
+                         ::testing::Values(Device{"COM1", false}, Device{"CON", false},
+                                           Device{"AUX", false}, Device{"LPT1", false},
+                                           Device{"com1", false}, Device{"\\\\.\\COM1", false},
+                                           Device{"NUL", true}, Device{"nul", true}),
+                         [](const auto& info) {
+                           std::string name;
+                           for (char c : std::string(info.param.name)) {
+                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                           }
+                           return name + (info.param.name[0] == '\\' ? "Prefixed" : "");
+                         });
 
 }  // namespace
 }  // namespace efx
