@@ -87,25 +87,13 @@ bool WriteNewFile(const char* name, std::string_view bytes) {
   return true;
 }
 
-// The open that plain writing would make: refused while another process
-// writes the file or holds it without letting others write.
-HANDLE OpenToWrite(const std::string& path, DWORD share, DWORD disposition) {
-  return CreateFileA(path.c_str(), GENERIC_WRITE, share, nullptr, disposition,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-// A rename may replace a file that plain writing must leave alone (one held
-// for writing with every sharing allowed), so that file is refused first.
-bool OthersLetUsWrite(const std::string& path) {
-  FileHandle probe(OpenToWrite(path, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING));
-  return probe.IsOpen() || GetLastError() == ERROR_FILE_NOT_FOUND;
-}
-
-// A reader that shares writing but not deleting blocks only the rename. The
-// temporary file, written whole, proved that the new content fits; deleting
-// it gives that room back before the target is emptied.
+// A reader that shares writing but not deleting blocks only the rename; the
+// plain open refuses a file another process writes or holds without write
+// sharing. The temporary file, written whole, proved that the new content
+// fits; deleting it gives that room back before the target is emptied.
 bool WriteInPlace(const std::string& path, const char* temp, std::string_view bytes) {
-  FileHandle target(OpenToWrite(path, FILE_SHARE_READ, TRUNCATE_EXISTING));
+  FileHandle target(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   DeleteFileA(temp);
   if (!target.IsOpen()) return false;
   WriteAndFlush(target.Get(), bytes);
@@ -174,7 +162,7 @@ void LoadSetFile() {
 
 void SaveSetFile(const std::string& path) {
   SetFileName = path;
-  if (path.size() > kMaxNameBytes || !MayReplace(path) || !OthersLetUsWrite(path) ||
+  if (path.size() > kMaxNameBytes || !MayReplace(path) ||
       !WriteThenReplace(path, EncodeSetFile(SetTable))) {
     SetFileName = kSaveFailed;
   }
