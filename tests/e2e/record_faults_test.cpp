@@ -84,11 +84,13 @@ INSTANTIATE_TEST_SUITE_P(Names, DeviceRecordTest,
                                            DeviceCase{"NUL", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// 100 keys in a section of their own, kept as the profile service writes them.
+// 100 keys of 1000 bytes in a section of their own, kept as the profile
+// service writes them: a rewrite takes long enough to meet the other copy.
 std::string RecordWithOtherSection(const std::string& name) {
   std::string ini = "[OTHER]\r\n";
   for (int n = 0; n < 100; ++n) {
-    ini += "key" + std::to_string(n) + "=value " + std::to_string(n) + "\r\n";
+    ini += "key" + std::to_string(n) + "=" + std::string(1000, static_cast<char>('a' + n % 26)) +
+           "\r\n";
   }
   return ini + Record(name);
 }
@@ -128,7 +130,7 @@ TEST_F(RecordFaultsTest, TwoCopiesQuittingTogetherLeaveOneWholeRecord) {
     const std::string after = ReadBytes(ini);
     EXPECT_TRUE(after == RecordWithOtherSection(names[0]) ||
                 after == RecordWithOtherSection(names[1]))
-        << after;
+        << "teacher.ini holds " << after.size() << " bytes, not a whole record";
     EXPECT_EQ(FilesIn(start_.Dir()), (std::vector<std::string>{"a.nam", "b.nam", "teacher.ini"}));
   }
 }
