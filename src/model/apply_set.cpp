@@ -67,19 +67,6 @@ void Remove(const char* path) {
   DeleteFileA(path);
 }
 
-// Written through before the rename, so a crash cannot leave an empty file
-// under the fixed name. A read-only copy drops the attribute only meanwhile.
-bool FlushToDisk(const char* path) {
-  DWORD attributes = GetFileAttributesA(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-  SetFileAttributesA(path, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
-  HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  bool flushed = file != INVALID_HANDLE_VALUE && FlushFileBuffers(file);
-  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-  SetFileAttributesA(path, attributes);
-  return flushed;
-}
-
 // A read-only copy of a read-only source would otherwise refuse every later
 // replace; a replace that fails gives the attribute back.
 bool ReplaceWith(const char* temp, const std::string& destination) {
@@ -111,7 +98,7 @@ void ReplaceWithCopy(const std::string& source, const std::string& destination) 
     if (GetLastError() != ERROR_FILE_EXISTS) Remove(temp);
     return;
   }
-  if (!FlushToDisk(temp) || !ReplaceWith(temp, destination)) Remove(temp);
+  if (!ReplaceWith(temp, destination)) Remove(temp);
 }
 
 // Outcomes are not reported: a destination in use simply keeps its content.
