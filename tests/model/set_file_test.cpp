@@ -12,6 +12,7 @@
 #include "model/effect_set.h"
 #include "model/set_file_codec.h"
 #include "support/broken_pipe_file.h"
+#include "support/file_call_trace.h"
 #include "support/scratch_folder.h"
 
 namespace efx {
@@ -384,6 +385,58 @@ TEST_F(SetFileTest, FullDiskWithAReaderSharingWritesKeepsTheOldFile) {
   }
   EXPECT_EQ(ReadBytes(target), old);
   EXPECT_EQ(FilesIn(small.Path()), (std::vector<std::string>{"filler", "sets.nam"}));
+}
+
+BY_HANDLE_FILE_INFORMATION InfoOf(const std::string& path) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  return info;
+}
+
+// A crash right after the rename must find the new content on the disk: the
+// new file is flushed, then renamed with write-through.
+TEST_F(SetFileTest, SaveFlushesTheNewFileBeforeItsWriteThroughRename) {
+  WriteBytes(target_, "old\r\n");
+  std::vector<test::FileCall> calls;
+  {
+    test::FileCallTrace trace;
+    ASSERT_TRUE(trace.Hooked());
+    SaveSetFile(target_);
+    calls = trace.Calls();
+  }
+  EXPECT_EQ(ReadBytes(target_), EncodeSetFile(SetTable));
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].what, "flush");
+  EXPECT_EQ(calls[1].what, "move");
+  EXPECT_EQ(calls[1].flags, static_cast<DWORD>(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  BY_HANDLE_FILE_INFORMATION saved = InfoOf(target_);
+  for (const test::FileCall& call : calls) {
+    EXPECT_EQ(call.indexLow, saved.nFileIndexLow) << call.what;
+    EXPECT_EQ(call.indexHigh, saved.nFileIndexHigh) << call.what;
+  }
+}
+
+// Written in place past a reader, the target itself is flushed last.
+TEST_F(SetFileTest, SaveInPlaceFlushesTheTarget) {
+  WriteBytes(target_, "old\r\n");
+  std::vector<test::FileCall> calls;
+  {
+    HeldFile held(target_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(held.Held());
+    test::FileCallTrace trace;
+    ASSERT_TRUE(trace.Hooked());
+    SaveSetFile(target_);
+    calls = trace.Calls();
+  }
+  EXPECT_EQ(ReadBytes(target_), EncodeSetFile(SetTable));
+  ASSERT_FALSE(calls.empty());
+  BY_HANDLE_FILE_INFORMATION saved = InfoOf(target_);
+  EXPECT_EQ(calls.back().what, "flush");
+  EXPECT_EQ(calls.back().indexLow, saved.nFileIndexLow);
+  EXPECT_EQ(calls.back().indexHigh, saved.nFileIndexHigh);
 }
 
 struct Device {

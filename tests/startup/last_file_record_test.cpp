@@ -11,6 +11,7 @@
 #include "model/app_error.h"
 #include "model/set_file.h"
 #include "startup/startup.h"
+#include "support/file_call_trace.h"
 #include "support/scratch_folder.h"
 
 namespace efx {
@@ -96,6 +97,26 @@ TEST_F(LastFileRecordTest, WriteChangesOnlyItsKey) {
   EXPECT_EQ(ReadBytes(IniPath()),
             "[OTHER]\r\nkey=1\r\n[TEACHERFILE]\r\nteacherid=7\r\nteachername=" + SetFileName +
                 "\r\n[LAST]\r\nmore=yes\r\n");
+}
+
+// A crash right after the rename must find the whole new record on the disk.
+TEST_F(LastFileRecordTest, WriteFlushesTheNewRecordBeforeItsWriteThroughRename) {
+  WriteBytes(IniPath(), "[OTHER]\r\nkey=1\r\n[TEACHERFILE]\r\nteachername=old.nam\r\n");
+  SetFileName = "new.nam";
+  std::vector<test::FileCall> calls;
+  {
+    test::FileCallTrace trace;
+    ASSERT_TRUE(trace.Hooked());
+    ASSERT_EQ(WriteError(), L"");
+    calls = trace.Calls();
+  }
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].what, "flush");
+  EXPECT_EQ(calls[1].what, "move");
+  EXPECT_EQ(calls[1].flags, static_cast<DWORD>(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  EXPECT_EQ(calls[0].indexLow, calls[1].indexLow);
+  EXPECT_EQ(calls[0].indexHigh, calls[1].indexHigh);
+  EXPECT_EQ(ReadLastFileRecord(), "new.nam");
 }
 
 // Run as root, Wine would rewrite the file; Windows refuses.
