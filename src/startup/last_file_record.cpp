@@ -104,11 +104,13 @@ bool CopyExisting(const std::string& path, const char* copy) {
   return CopyFileA(path.c_str(), copy, FALSE) != 0;
 }
 
-// The profile service keeps files in a cache: written out and dropped (the
-// outcome of that says nothing: Wine reports failure), then flushed to disk.
+// The profile service keeps files in a cache: written out and dropped, even
+// after a failure, so that nothing writes the file again once it is gone (the
+// outcome of the drop says nothing: Wine reports failure); then flushed.
 bool SetKeyAndFlush(const char* path, const std::string& value) {
-  if (!WritePrivateProfileStringA(kSection, kKey, value.c_str(), path)) return false;
+  bool written = WritePrivateProfileStringA(kSection, kKey, value.c_str(), path) != 0;
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, path);
+  if (!written) return false;
   HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -138,7 +140,6 @@ bool WriteBeside(const std::string& path, const std::string& value) {
   bool replaced = CopyExisting(path, fresh) && SetKeyAndFlush(fresh, value) &&
                   HoldsOldKeysAndValue(path, fresh, value) && Replace(fresh, path);
   if (!replaced) DeleteFileA(fresh);
-  WritePrivateProfileStringA(nullptr, nullptr, nullptr, fresh);
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());
   return replaced;
 }
