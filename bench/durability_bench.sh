@@ -3,7 +3,8 @@
 # build and with an older one (BEFORE_DIR, the same benchmarks built from older
 # code), taken in turns within the same run; medians and ratios.
 # Apply goes into an empty folder and over the five files of the run before.
-# Caches are flushed (sync) before each measurement.
+# Caches are flushed (sync) before each apply; the two builds take turns
+# going first.
 # Usage: bench/durability_bench.sh BUILD_DIR BEFORE_DIR [RUNS]   (win64 builds)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,7 +35,9 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 declare -A times
 for run in $(seq 1 "$runs"); do
-  for side in before after; do
+  sides="before after"
+  [ $((run % 2)) -eq 0 ] && sides="after before"  # neither always goes first
+  for side in $sides; do
     dir=$before
     [ "$side" = after ] && dir=$build
     rm -rf "$work/start" "$work/save"
