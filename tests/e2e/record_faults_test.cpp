@@ -84,6 +84,26 @@ INSTANTIATE_TEST_SUITE_P(Names, DeviceRecordTest,
                                            DeviceCase{"NUL", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The load button reads the chosen name the same way: a serial port gives
+// "no file" at once and the window keeps answering.
+TEST_F(RecordFaultsTest, LoadingASerialPortGivesNoFile) {
+  HWND window = nullptr;
+  std::unique_ptr<Process> run = Start(window);
+  ASSERT_NE(window, nullptr);
+  RemoteForm1 form(window);
+  ASSERT_EQ(form.Missing(), "");
+  Type(form.fieldBoxes[0], L"kept");
+  ASSERT_TRUE(WaitForAnsiText(form.fieldBoxes[0], "kept"));
+  Press(form.Button4);
+  HWND dialog = WaitForFileDialog(run->Id());
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(ChooseFile(dialog, L"COM1"));
+  EXPECT_TRUE(WaitForAnsiText(form.Edit1, "no file")) << AnsiText(form.Edit1);
+  DWORD_PTR ignored = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored));
+  EXPECT_EQ(AnsiText(form.fieldBoxes[0]), "kept");
+}
+
 // 100 keys of 1000 bytes in a section of their own, kept as the profile
 // service writes them: a rewrite takes long enough to meet the other copy.
 std::string RecordWithOtherSection(const std::string& name) {
