@@ -30,20 +30,20 @@ bool IsReadOnlyFile(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
-std::string ReadValue(const std::string& path) {
+std::string ReadValue(const char* path) {
   std::array<char, 1024> buffer{};
   DWORD length = GetPrivateProfileStringA(kSection, kKey, "", buffer.data(),
-                                          static_cast<DWORD>(buffer.size()), path.c_str());
+                                          static_cast<DWORD>(buffer.size()), path);
   return std::string(buffer.data(), length);
 }
 
 // A value or a list of names (section nullptr: the sections; key nullptr:
 // the section's keys), whatever its length.
-std::string ReadWhole(const char* section, const char* key, const std::string& path) {
+std::string ReadWhole(const char* section, const char* key, const char* path) {
   std::vector<char> buffer(4096);
   for (;;) {
     DWORD size = static_cast<DWORD>(buffer.size());
-    DWORD length = GetPrivateProfileStringA(section, key, "", buffer.data(), size, path.c_str());
+    DWORD length = GetPrivateProfileStringA(section, key, "", buffer.data(), size, path);
     if (length + 2 < size) return std::string(buffer.data(), length);
     buffer.resize(buffer.size() * 2);
   }
@@ -82,19 +82,32 @@ bool IsOurKey(const std::string& section, const std::string& key) {
   return lstrcmpiA(section.c_str(), kSection) == 0 && lstrcmpiA(key.c_str(), kKey) == 0;
 }
 
-// A cut rewrite (a full disk) can be reported as success: every key of the
-// old record must read the same in the new one, and ours as written.
-bool HoldsOldKeysAndValue(const std::string& old, const std::string& fresh,
-                          const std::string& value) {
-  for (const std::string& section : Names(ReadWhole(nullptr, nullptr, old))) {
-    for (const std::string& key : Names(ReadWhole(section.c_str(), nullptr, old))) {
-      if (!IsOurKey(section, key) && ReadWhole(section.c_str(), key.c_str(), old) !=
-                                         ReadWhole(section.c_str(), key.c_str(), fresh)) {
-        return false;
+struct ProfileEntry {
+  std::string section;
+  std::string key;
+  std::string value;
+};
+
+// Every key but ours, as the profile service reads them.
+std::vector<ProfileEntry> OtherKeys(const char* path) {
+  std::vector<ProfileEntry> entries;
+  for (const std::string& section : Names(ReadWhole(nullptr, nullptr, path))) {
+    for (const std::string& key : Names(ReadWhole(section.c_str(), nullptr, path))) {
+      if (!IsOurKey(section, key)) {
+        entries.push_back({section, key, ReadWhole(section.c_str(), key.c_str(), path)});
       }
     }
   }
-  return ReadValue(fresh) == AsReadBack(value);
+  return entries;
+}
+
+// A cut rewrite (a full disk) can be reported as success: every other key
+// must read as before, and ours as written.
+bool Holds(const std::vector<ProfileEntry>& others, const char* path, const std::string& value) {
+  for (const ProfileEntry& entry : others) {
+    if (ReadWhole(entry.section.c_str(), entry.key.c_str(), path) != entry.value) return false;
+  }
+  return ReadValue(path) == AsReadBack(value);
 }
 
 bool CopyExisting(const std::string& path, const char* copy) {
@@ -137,8 +150,13 @@ bool Replace(const char* fresh, const std::string& path) {
 bool WriteBeside(const std::string& path, const std::string& value) {
   char fresh[MAX_PATH];
   if (GetTempFileNameA(StartDir.c_str(), "efx", 0, fresh) == 0) return false;
-  bool replaced = CopyExisting(path, fresh) && SetKeyAndFlush(fresh, value) &&
-                  HoldsOldKeysAndValue(path, fresh, value) && Replace(fresh, path);
+  bool replaced = false;
+  // The keys are taken from the copy, so teacher.ini itself is open only while
+  // it is copied and replaced: a second program quitting at once can rename.
+  if (CopyExisting(path, fresh)) {
+    const std::vector<ProfileEntry> others = OtherKeys(fresh);
+    replaced = SetKeyAndFlush(fresh, value) && Holds(others, fresh, value) && Replace(fresh, path);
+  }
   if (!replaced) DeleteFileA(fresh);
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());
   return replaced;
@@ -147,7 +165,7 @@ bool WriteBeside(const std::string& path, const std::string& value) {
 }  // namespace
 
 std::string ReadLastFileRecord() {
-  return ReadValue(RecordPath());
+  return ReadValue(RecordPath().c_str());
 }
 
 void WriteLastFileRecord() {
