@@ -15,8 +15,8 @@ namespace {
 
 constexpr const char* kSection = "TEACHERFILE";
 constexpr const char* kKey = "teachername";
-// A second program quitting at the same moment holds the record open for as
-// long as it copies or reads it.
+// A second program quitting at the same moment holds the record open while
+// it copies it, which refuses the rename for that while.
 constexpr int kReplaceTries = 50;
 constexpr DWORD kReplacePauseMs = 20;
 
