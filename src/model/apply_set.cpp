@@ -55,12 +55,44 @@ std::string SourcePath(std::string_view field) {
   return IsRelativePath(field) ? PathInFolder(StartDir, field) : std::string(field);
 }
 
-// A read-only copy of a read-only source would otherwise refuse every later delete.
-void ClearReadOnly(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-    SetFileAttributesA(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+// Deletes the file, read-only or not.
+void Remove(const char* path) {
+  SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(path);
+}
+
+// A read-only copy of a read-only source would otherwise refuse every later
+// replace; a replace that fails gives the attribute back.
+bool ReplaceWith(const char* temp, const std::string& destination) {
+  DWORD attributes = GetFileAttributesA(destination.c_str());
+  bool readOnly =
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (readOnly) {
+    SetFileAttributesA(destination.c_str(),
+                       attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
   }
+  if (MoveFileExA(temp, destination.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return true;
+  }
+  if (readOnly) SetFileAttributesA(destination.c_str(), attributes);
+  return false;
+}
+
+// The copy is made beside the destination and put in its place only when
+// whole, so a full disk or a destination in use keeps the old file. The
+// temporary name ("~XXXX.tmp", 9 bytes) is no longer than any fixed name, so
+// it stays within the destination's 200 bytes.
+void ReplaceWithCopy(const std::string& source, const std::string& destination) {
+  char temp[MAX_PATH];
+  if (GetTempFileNameA(StartDir.c_str(), "~", 0, temp) == 0) return;
+  // Copied onto an existing file, the source's attributes would not come along.
+  DeleteFileA(temp);
+  if (!CopyFileA(source.c_str(), temp, TRUE)) {
+    // Another program took the name meanwhile: the file is not ours to delete.
+    if (GetLastError() != ERROR_FILE_EXISTS) Remove(temp);
+    return;
+  }
+  if (!ReplaceWith(temp, destination)) Remove(temp);
 }
 
 // Outcomes are not reported: a destination in use simply keeps its content.
@@ -72,9 +104,7 @@ void ApplyRowOf(const EffectSet& set, const ApplyRow& row) {
   if (source.size() > kMaxPathBytes || destination.size() > kMaxPathBytes) return;
   std::optional<FileIdentity> sourceId = IdentityOf(source, GENERIC_READ);
   if (!sourceId || sourceId == IdentityOf(destination, 0)) return;
-  ClearReadOnly(destination);
-  DeleteFileA(destination.c_str());
-  CopyFileA(source.c_str(), destination.c_str(), FALSE);
+  ReplaceWithCopy(source, destination);
 }
 
 }  // namespace

@@ -71,12 +71,32 @@ std::string FolderOf(const std::string& path) {
   return folder.empty() ? "." : std::string(folder);
 }
 
+// Written through to the disk: a crash right after the rename must not leave
+// an empty file where the old one stood.
+void WriteAndFlush(HANDLE file, std::string_view bytes) {
+  WriteAll(file, bytes);
+  if (!FlushFileBuffers(file)) throw IoError(GetLastError());
+}
+
 // Returns false if the file cannot be opened; a write error throws.
 bool WriteNewFile(const char* name, std::string_view bytes) {
   FileHandle file(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsOpen()) return false;
-  WriteAll(file.Get(), bytes);
+  WriteAndFlush(file.Get(), bytes);
+  return true;
+}
+
+// A reader that shares writing but not deleting blocks only the rename; the
+// plain open refuses a file another process writes or holds without write
+// sharing. The temporary file, written whole, proved that the new content
+// fits; deleting it gives that room back before the target is emptied.
+bool WriteInPlace(const std::string& path, const char* temp, std::string_view bytes) {
+  FileHandle target(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DeleteFileA(temp);
+  if (!target.IsOpen()) return false;
+  WriteAndFlush(target.Get(), bytes);
   return true;
 }
 
@@ -85,16 +105,39 @@ bool WriteNewFile(const char* name, std::string_view bytes) {
 bool WriteThenReplace(const std::string& path, std::string_view bytes) {
   char temp[MAX_PATH];
   if (GetTempFileNameA(FolderOf(path).c_str(), "efx", 0, temp) == 0) return false;
-  bool replaced = false;
   try {
-    replaced = WriteNewFile(temp, bytes) &&
-               MoveFileExA(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    if (WriteNewFile(temp, bytes) &&
+        (MoveFileExA(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
+         WriteInPlace(path, temp, bytes))) {
+      return true;
+    }
   } catch (...) {
     DeleteFileA(temp);
     throw;
   }
-  if (!replaced) DeleteFileA(temp);
-  return replaced;
+  DeleteFileA(temp);
+  return false;
+}
+
+// The null device reads as an empty file; the system's own device-name rules
+// say which names are it.
+bool IsNullDevice(const std::string& name) {
+  char full[MAX_PATH];
+  DWORD length = GetFullPathNameA(name.c_str(), MAX_PATH, full, nullptr);
+  return length > 0 && length < MAX_PATH && lstrcmpiA(full, "\\\\.\\NUL") == 0;
+}
+
+// A serial port or the console would wait for input that never comes.
+bool ReadsAsAFile(HANDLE file, const std::string& name) {
+  switch (GetFileType(file)) {
+    case FILE_TYPE_DISK:
+    case FILE_TYPE_PIPE:
+      return true;
+    case FILE_TYPE_CHAR:
+      return IsNullDevice(name);
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -106,7 +149,7 @@ void LoadSetFile() {
   }
   FileHandle file(CreateFileA(SetFileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.IsOpen()) {
+  if (!file.IsOpen() || !ReadsAsAFile(file.Get(), SetFileName)) {
     SetFileName = kNoFile;
     return;
   }

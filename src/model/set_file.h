@@ -13,15 +13,17 @@ inline constexpr const char* kSaveFailed = "\x95\xdb\x91\xb6\x8e\xb8\x94\x73";
 // A name longer than 259 bytes is never cut: it cannot be opened or created.
 
 // Reads the file named by SetFileName into SetTable; CurrentSet becomes 1.
-// An open failure makes SetFileName "no file" and changes nothing else.
+// An open failure makes SetFileName "no file" and changes nothing else; so
+// does a device other than the null device (it could wait for ever).
 // A read error part-way throws IoError and leaves SetTable and CurrentSet as
 // they were.
 void LoadSetFile();
 
-// SetFileName becomes path; writes SetTable there. A file that cannot be
-// created or replaced (read-only, hidden or system, held open by another
-// process, an unwritable folder) makes SetFileName kSaveFailed. A write error
-// throws IoError and leaves any old file as it was.
+// SetFileName becomes path; writes SetTable there, flushed to the disk. A file
+// that cannot be created or replaced (read-only, hidden or system, held open
+// by another process for writing or without write sharing, an unwritable
+// folder) makes SetFileName kSaveFailed. A write error throws IoError and
+// leaves any old file as it was.
 void SaveSetFile(const std::string& path);
 
 }  // namespace efx

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <array>
+#include <vector>
 
 #include "model/ansi_path.h"
 #include "model/ansi_text.h"
@@ -15,6 +16,10 @@ namespace {
 
 constexpr const char* kSection = "TEACHERFILE";
 constexpr const char* kKey = "teachername";
+// A second program quitting at the same moment holds the record open while
+// it copies it, which refuses the rename for that while.
+constexpr int kReplaceTries = 50;
+constexpr DWORD kReplacePauseMs = 20;
 
 std::string RecordPath() {
   return PathInFolder(StartDir, "teacher.ini");
@@ -26,31 +31,147 @@ bool IsReadOnlyFile(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
-std::string ReadValue(const std::string& path) {
+std::string ReadValue(const char* path) {
   std::array<char, 1024> buffer{};
   DWORD length = GetPrivateProfileStringA(kSection, kKey, "", buffer.data(),
-                                          static_cast<DWORD>(buffer.size()), path.c_str());
+                                          static_cast<DWORD>(buffer.size()), path);
   return std::string(buffer.data(), length);
 }
 
-// The profile service may report success although its own writes failed (a
-// full disk): drop its cached copy and read the file again.
-bool RecordOnDiskHolds(const std::string& path, const std::string& value) {
+// A value or a list of names (section nullptr: the sections; key nullptr:
+// the section's keys), whatever its length.
+std::string ReadWhole(const char* section, const char* key, const char* path) {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    DWORD size = static_cast<DWORD>(buffer.size());
+    DWORD length = GetPrivateProfileStringA(section, key, "", buffer.data(), size, path);
+    if (length + 2 < size) return std::string(buffer.data(), length);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// The names of a zero-separated list.
+std::vector<std::string> Names(const std::string& list) {
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at < list.size(); at += names.back().size() + 1) {
+    names.emplace_back(list.c_str() + at);
+  }
+  return names;
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// What the profile service gives back for a written value: surrounding blanks
+// go, then one pair of equal quotes around what is left. Blanks and quotes are
+// single-byte and never the trail byte of a double-byte character.
+std::string AsReadBack(const std::string& value) {
+  std::size_t first = 0;
+  std::size_t end = value.size();
+  while (first < end && IsBlank(value[first])) ++first;
+  while (end > first && IsBlank(value[end - 1])) --end;
+  if (end - first >= 2 && (value[first] == '"' || value[first] == '\'') &&
+      value[end - 1] == value[first]) {
+    ++first;
+    --end;
+  }
+  return value.substr(first, end - first);
+}
+
+bool IsOurKey(const std::string& section, const std::string& key) {
+  return lstrcmpiA(section.c_str(), kSection) == 0 && lstrcmpiA(key.c_str(), kKey) == 0;
+}
+
+struct ProfileEntry {
+  std::string section;
+  std::string key;
+  std::string value;
+};
+
+// Every key but ours, as the profile service reads them.
+std::vector<ProfileEntry> OtherKeys(const char* path) {
+  std::vector<ProfileEntry> entries;
+  for (const std::string& section : Names(ReadWhole(nullptr, nullptr, path))) {
+    for (const std::string& key : Names(ReadWhole(section.c_str(), nullptr, path))) {
+      if (!IsOurKey(section, key)) {
+        entries.push_back({section, key, ReadWhole(section.c_str(), key.c_str(), path)});
+      }
+    }
+  }
+  return entries;
+}
+
+// A cut rewrite (a full disk) can be reported as success: every other key
+// must read as before, and ours as written.
+bool Holds(const std::vector<ProfileEntry>& others, const char* path, const std::string& value) {
+  for (const ProfileEntry& entry : others) {
+    if (ReadWhole(entry.section.c_str(), entry.key.c_str(), path) != entry.value) return false;
+  }
+  return ReadValue(path) == AsReadBack(value);
+}
+
+bool CopyExisting(const std::string& path, const char* copy) {
+  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    return GetLastError() == ERROR_FILE_NOT_FOUND;
+  }
+  return CopyFileA(path.c_str(), copy, FALSE) != 0;
+}
+
+// The profile service keeps files in a cache: written out and dropped, even
+// after a failure, so that nothing writes the file again once it is gone (the
+// outcome of the drop says nothing: Wine reports failure); then flushed.
+bool SetKeyAndFlush(const char* path, const std::string& value) {
+  bool written = WritePrivateProfileStringA(kSection, kKey, value.c_str(), path) != 0;
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, path);
+  if (!written) return false;
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool flushed = FlushFileBuffers(file) != 0;
+  CloseHandle(file);
+  return flushed;
+}
+
+bool Replace(const char* fresh, const std::string& path) {
+  for (int attempt = 0; attempt < kReplaceTries; ++attempt) {
+    if (MoveFileExA(fresh, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return true;
+    }
+    DWORD error = GetLastError();
+    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return false;
+    Sleep(kReplacePauseMs);
+  }
+  return false;
+}
+
+// The record is replaced only by a whole file made beside it, so a failure
+// leaves the old one byte for byte, and two programs quitting at once each
+// put a whole file in place.
+bool WriteBeside(const std::string& path, const std::string& value) {
+  char fresh[MAX_PATH];
+  if (GetTempFileNameA(StartDir.c_str(), "efx", 0, fresh) == 0) return false;
+  bool replaced = false;
+  // The keys are taken from the copy, so teacher.ini itself is open only while
+  // it is copied and replaced: a second program quitting at once can rename.
+  if (CopyExisting(path, fresh)) {
+    const std::vector<ProfileEntry> others = OtherKeys(fresh);
+    replaced = SetKeyAndFlush(fresh, value) && Holds(others, fresh, value) && Replace(fresh, path);
+  }
+  if (!replaced) DeleteFileA(fresh);
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());
-  return ReadValue(path) == value;
+  return replaced;
 }
 
 }  // namespace
 
 std::string ReadLastFileRecord() {
-  return ReadValue(RecordPath());
+  return ReadValue(RecordPath().c_str());
 }
 
 void WriteLastFileRecord() {
   const std::string path = RecordPath();
-  if (IsReadOnlyFile(path) ||
-      !WritePrivateProfileStringA(kSection, kKey, SetFileName.c_str(), path.c_str()) ||
-      !RecordOnDiskHolds(path, SetFileName)) {
+  if (IsReadOnlyFile(path) || !WriteBeside(path, SetFileName)) {
     throw AppError(AnsiToWide(path) + L" に書き込めません");
   }
 }

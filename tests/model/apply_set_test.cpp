@@ -3,8 +3,11 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "model/effect_set.h"
 #include "startup/startup.h"
@@ -36,6 +39,20 @@ void SetLastWriteTime(const std::string& path, FILETIME time) {
   ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
   SetFileTime(file, nullptr, nullptr, &time);
   CloseHandle(file);
+}
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((dir + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::string name = found.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // Holds a file open without sharing, as a program using it would.
@@ -125,7 +142,57 @@ TEST_F(ApplySetTest, DestinationHeldOpenKeepsItsContentAndTheOthersAreCopied) {
       EXPECT_EQ(ReadBytes(Destination(row)),
                 row == held ? "old " + std::to_string(row) : Content(1, row));
     }
+    EXPECT_EQ(FilesIn(StartDir).size(), 10u) << "five sources, five destinations, nothing else";
   }
+}
+
+// The held destination was read-only: it stays so, with its old content.
+TEST_F(ApplySetTest, ReadOnlyDestinationHeldOpenKeepsItsContentAndAttribute) {
+  MakeSet(1, "one");
+  MakeOldDestinations();
+  SetFileAttributesA(Destination(0).c_str(), FILE_ATTRIBUTE_READONLY);
+  {
+    HeldOpen lock(Destination(0));
+    ApplyCurrentSet();
+  }
+  EXPECT_EQ(ReadBytes(Destination(0)), "old 0");
+  EXPECT_TRUE(GetFileAttributesA(Destination(0).c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(ReadBytes(Destination(1)), Content(1, 1));
+  EXPECT_EQ(FilesIn(StartDir).size(), 10u);
+}
+
+// A full disk for real: StartDir on the small disk with two pages free. The
+// first source does not fit; each later one fits once its old copy is gone.
+TEST_F(ApplySetTest, FullDiskKeepsTheOldDestinationAndTheOtherRowsGoOn) {
+  const char* small_disk = std::getenv("EFX_SMALL_DISK");
+  ASSERT_NE(small_disk, nullptr) << "scripts/test.sh provides EFX_SMALL_DISK";
+  test::ScratchFolder small(small_disk);
+  MakeSet(1, "one");  // in the build tree's folder
+  const std::string big = InStart("big.src");
+  WriteBytes(big, std::string(40000, 'b'));
+  SetAt(1)[Field::CorrectImage].Assign(big);
+  StartDir = small.Dir();
+  const std::string old_first(3000, 'o');
+  WriteBytes(Destination(0), old_first);
+  for (int row = 1; row < 5; ++row) WriteBytes(Destination(row), "old " + std::to_string(row));
+  WriteBytes(InStart("spare"), std::string(2 * 4096, 's'));
+  HANDLE filler = CreateFileA(InStart("filler").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(filler, INVALID_HANDLE_VALUE);
+  std::string block(4096, 'f');
+  DWORD written = 0;
+  while (WriteFile(filler, block.data(), 4096, &written, nullptr) && written > 0) {
+  }
+  ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+  CloseHandle(filler);
+  DeleteFileA(InStart("spare").c_str());
+
+  ApplyCurrentSet();
+
+  EXPECT_TRUE(ReadBytes(Destination(0)) == old_first) << "maru1.bmp changed";
+  for (int row = 1; row < 5; ++row) EXPECT_EQ(ReadBytes(Destination(row)), Content(1, row));
+  EXPECT_EQ(FilesIn(StartDir), (std::vector<std::string>{"batu1.bmp", "batu1.wav", "filler",
+                                                         "maru1.bmp", "maru1.wav", "mascot.bmp"}));
 }
 
 TEST_F(ApplySetTest, CurrentSetZeroAppliesTheTemplate) {

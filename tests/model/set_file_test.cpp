@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "model/effect_set.h"
 #include "model/set_file_codec.h"
 #include "support/broken_pipe_file.h"
+#include "support/file_call_trace.h"
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"
 
@@ -111,6 +113,19 @@ std::string NumberedLines(int count) {
   std::string text;
   for (int n = 0; n < count; ++n) text += "line" + std::to_string(n) + "\r\n";
   return text;
+}
+
+// Fills the disk of the folder until a write fails with a full disk.
+void FillDisk(const std::string& folder) {
+  HANDLE filler = CreateFileA((folder + "\\filler").c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(filler, INVALID_HANDLE_VALUE);
+  std::string block(4096, 'f');
+  DWORD written = 0;
+  while (WriteFile(filler, block.data(), 4096, &written, nullptr) && written == 4096) {
+  }
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+  CloseHandle(filler);
 }
 
 class SetFileTest : public ::testing::Test {
@@ -296,14 +311,7 @@ TEST_F(SetFileTest, WriteErrorOnFullDiskThrowsAndKeepsTheOldFileByteForByte) {
   ScratchFolder small(EnvPath("EFX_SMALL_DISK"));
   std::string target = small.Path() + "\\sets.nam";
   WriteBytes(target, "old\r\n");
-  HANDLE filler = CreateFileA((small.Path() + "\\filler").c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(filler, INVALID_HANDLE_VALUE);
-  std::string block(4096, 'f');
-  DWORD written = 0;
-  while (WriteFile(filler, block.data(), 4096, &written, nullptr) && written == 4096) {
-  }
-  CloseHandle(filler);
+  ASSERT_NO_FATAL_FAILURE(FillDisk(small.Path()));
   SetTable = DistinctTable();
   try {
     SaveSetFile(target);
@@ -356,6 +364,157 @@ TEST_F(SetFileTest, SavesToAndLoadsFromAMixedPathOfTwoHundredBytes) {
   ASSERT_EQ(path.size(), 200u);
   ExpectSavedAndLoaded(folder_.Path() + "\\" + test::kHyouSo, path);
 }
+
+struct Sharing {
+  const char* name;
+  DWORD access;
+  DWORD share;
+  bool written;
+};
+
+class SetFileSaveHeldTest : public SetFileTest, public ::testing::WithParamInterface<Sharing> {};
+
+// Another process holds the target: it is written exactly when that process
+// neither writes it nor refuses to let others write.
+TEST_P(SetFileSaveHeldTest, WritesOnlyWhatOthersLetBeWritten) {
+  const std::string old(3000, 'o');
+  WriteBytes(target_, old);
+  SetTable = DistinctTable();
+  {
+    HeldFile held(target_, GetParam().access, GetParam().share);
+    ASSERT_TRUE(held.Held());
+    SaveSetFile(target_);
+  }
+  EXPECT_EQ(SetFileName, GetParam().written ? target_ : std::string(kSaveFailed));
+  EXPECT_EQ(ReadBytes(target_), GetParam().written ? EncodeSetFile(DistinctTable()) : old);
+  EXPECT_EQ(FilesIn(folder_.Path()), std::vector<std::string>{"sets.nam"});
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, SetFileSaveHeldTest,
+    ::testing::Values(
+        Sharing{"ReadingSharingNothing", GENERIC_READ, 0, false},
+        Sharing{"ReadingSharingRead", GENERIC_READ, FILE_SHARE_READ, false},
+        Sharing{"ReadingSharingReadDelete", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                false},
+        Sharing{"ReadingSharingReadWrite", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+        Sharing{"ReadingSharingAll", GENERIC_READ, kShareAll, true},
+        Sharing{"WritingSharingReadWrite", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                false},
+        Sharing{"WritingSharingAll", GENERIC_WRITE, kShareAll, false},
+        Sharing{"ReadingWritingSharingAll", GENERIC_READ | GENERIC_WRITE, kShareAll, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Written in place past a reader, the new content must first be known to
+// fit: on a full disk the old content stays.
+TEST_F(SetFileTest, FullDiskWithAReaderSharingWritesKeepsTheOldFile) {
+  ScratchFolder small(EnvPath("EFX_SMALL_DISK"));
+  const std::string target = small.Path() + "\\sets.nam";
+  const std::string old(3000, 'o');
+  WriteBytes(target, old);
+  ASSERT_NO_FATAL_FAILURE(FillDisk(small.Path()));
+  SetTable = DistinctTable();
+  HeldFile held(target, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_TRUE(held.Held());
+  try {
+    SaveSetFile(target);
+    ADD_FAILURE() << "no error";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.Code(), static_cast<unsigned long>(ERROR_DISK_FULL));
+  }
+  EXPECT_EQ(ReadBytes(target), old);
+  EXPECT_EQ(FilesIn(small.Path()), (std::vector<std::string>{"filler", "sets.nam"}));
+}
+
+BY_HANDLE_FILE_INFORMATION InfoOf(const std::string& path) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  return info;
+}
+
+// A crash right after the rename must find the new content on the disk: the
+// new file is flushed, then renamed with write-through.
+TEST_F(SetFileTest, SaveFlushesTheNewFileBeforeItsWriteThroughRename) {
+  WriteBytes(target_, "old\r\n");
+  std::vector<test::FileCall> calls;
+  {
+    test::FileCallTrace trace;
+    ASSERT_TRUE(trace.Hooked());
+    SaveSetFile(target_);
+    calls = trace.Calls();
+  }
+  EXPECT_EQ(ReadBytes(target_), EncodeSetFile(SetTable));
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].what, "flush");
+  EXPECT_EQ(calls[1].what, "move");
+  EXPECT_EQ(calls[1].flags, static_cast<DWORD>(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  BY_HANDLE_FILE_INFORMATION saved = InfoOf(target_);
+  for (const test::FileCall& call : calls) {
+    EXPECT_EQ(call.indexLow, saved.nFileIndexLow) << call.what;
+    EXPECT_EQ(call.indexHigh, saved.nFileIndexHigh) << call.what;
+  }
+}
+
+// Written in place past a reader, the target itself is flushed last.
+TEST_F(SetFileTest, SaveInPlaceFlushesTheTarget) {
+  WriteBytes(target_, "old\r\n");
+  std::vector<test::FileCall> calls;
+  {
+    HeldFile held(target_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(held.Held());
+    test::FileCallTrace trace;
+    ASSERT_TRUE(trace.Hooked());
+    SaveSetFile(target_);
+    calls = trace.Calls();
+  }
+  EXPECT_EQ(ReadBytes(target_), EncodeSetFile(SetTable));
+  ASSERT_FALSE(calls.empty());
+  BY_HANDLE_FILE_INFORMATION saved = InfoOf(target_);
+  EXPECT_EQ(calls.back().what, "flush");
+  EXPECT_EQ(calls.back().indexLow, saved.nFileIndexLow);
+  EXPECT_EQ(calls.back().indexHigh, saved.nFileIndexHigh);
+}
+
+struct Device {
+  const char* name;
+  bool isNull;
+};
+
+class SetFileDeviceTest : public SetFileTest, public ::testing::WithParamInterface<Device> {};
+
+// A serial port or the console would wait for input for ever; the null
+// device reads as an empty file.
+TEST_P(SetFileDeviceTest, OnlyTheNullDeviceLoads) {
+  SetFileName = GetParam().name;
+  LoadSetFile();
+  if (GetParam().isNull) {
+    EXPECT_EQ(SetFileName, GetParam().name);
+    EXPECT_EQ(CurrentSet, 1);
+    EXPECT_EQ(SetTable[0][Field::SetName].View(), "");
+    EXPECT_EQ(SetTable[20][Field::NormalImage].View(), "");
+  } else {
+    EXPECT_EQ(SetFileName, kNoFile);
+    ExpectTableUntouched();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SetFileDeviceTest,
+                         ::testing::Values(Device{"COM1", false}, Device{"CON", false},
+                                           Device{"AUX", false}, Device{"LPT1", false},
+                                           Device{"com1", false}, Device{"\\\\.\\COM1", false},
+                                           Device{"NUL", true}, Device{"nul", true}),
+                         [](const auto& info) {
+                           std::string name;
+                           for (char c : std::string(info.param.name)) {
+                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                           }
+                           return name + (info.param.name[0] == '\\' ? "Prefixed" : "");
+                         });
 
 }  // namespace
 }  // namespace efx

@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "model/app_error.h"
 #include "model/set_file.h"
 #include "startup/startup.h"
+#include "support/file_call_trace.h"
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"
 
@@ -98,6 +100,26 @@ TEST_F(LastFileRecordTest, WriteChangesOnlyItsKey) {
                 "\r\n[LAST]\r\nmore=yes\r\n");
 }
 
+// A crash right after the rename must find the whole new record on the disk.
+TEST_F(LastFileRecordTest, WriteFlushesTheNewRecordBeforeItsWriteThroughRename) {
+  WriteBytes(IniPath(), "[OTHER]\r\nkey=1\r\n[TEACHERFILE]\r\nteachername=old.nam\r\n");
+  SetFileName = "new.nam";
+  std::vector<test::FileCall> calls;
+  {
+    test::FileCallTrace trace;
+    ASSERT_TRUE(trace.Hooked());
+    ASSERT_EQ(WriteError(), L"");
+    calls = trace.Calls();
+  }
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].what, "flush");
+  EXPECT_EQ(calls[1].what, "move");
+  EXPECT_EQ(calls[1].flags, static_cast<DWORD>(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  EXPECT_EQ(calls[0].indexLow, calls[1].indexLow);
+  EXPECT_EQ(calls[0].indexHigh, calls[1].indexHigh);
+  EXPECT_EQ(ReadLastFileRecord(), "new.nam");
+}
+
 // Run as root, Wine would rewrite the file; Windows refuses.
 TEST_F(LastFileRecordTest, ReadOnlyRecordIsRefusedWithItsPath) {
   const std::string folder = folder_.Dir() + "\x95\x5c";
@@ -155,6 +177,101 @@ TEST_P(RecordHardNameTest, IsWrittenAndReadInAStartDirOfThatName) {
 
 INSTANTIATE_TEST_SUITE_P(Names, RecordHardNameTest, ::testing::ValuesIn(test::kHardNames),
                          test::HardNameLabel);
+
+// Leaves `spare_pages` pages of 4 KiB free on the folder's disk.
+void FillDiskLeaving(const std::string& folder, int spare_pages) {
+  const std::string spare = folder + "spare";
+  WriteBytes(spare, std::string(static_cast<std::size_t>(spare_pages) * 4096, 's'));
+  HANDLE file = CreateFileA((folder + "filler").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  std::string block(4096, 'f');
+  DWORD written = 0;
+  while (WriteFile(file, block.data(), 4096, &written, nullptr) && written > 0) {
+  }
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+  CloseHandle(file);
+  DeleteFileA(spare.c_str());
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::string name = found.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
+
+// A record of 135 keys in other sections, just short of a full page, so a
+// longer value makes the rewrite need one page more than the copy.
+std::string BigRecord() {
+  std::string ini = "[TEACHERFILE]\r\nteachername=old.nam\r\n[OTHER]\r\n";
+  for (int n = 0; n < 135; ++n) ini += "key" + std::to_string(n) + "=value\r\n";
+  ini += "[LAST]\r\nend=";
+  ini += std::string(4090 - ini.size() - 2, 'e') + "\r\n";
+  return ini;
+}
+
+class FullDiskRecordTest : public ::testing::TestWithParam<int> {};
+
+// No room for the copy (0 pages), or room for the copy but not for the
+// longer rewrite (1 page): the old record stays byte for byte.
+TEST_P(FullDiskRecordTest, IsRefusedWithThePathAndKeepsTheOldRecord) {
+  const char* small_disk = std::getenv("EFX_SMALL_DISK");
+  ASSERT_NE(small_disk, nullptr) << "scripts/test.sh provides EFX_SMALL_DISK";
+  ScratchFolder folder(small_disk);
+  StartDir = folder.Dir();
+  const std::string ini = BigRecord();
+  ASSERT_EQ(ini.size(), 4090u);
+  WriteBytes(StartDir + "teacher.ini", ini);
+  ASSERT_NO_FATAL_FAILURE(FillDiskLeaving(folder.Dir(), GetParam()));
+  SetFileName = "Z:\\" + std::string(200, 'n') + ".nam";
+
+  EXPECT_EQ(WriteError(), Wide(StartDir + "teacher.ini") + L" に書き込めません");
+  EXPECT_TRUE(ReadBytes(StartDir + "teacher.ini") == ini) << "teacher.ini changed";
+  EXPECT_EQ(FilesIn(folder.Dir()), (std::vector<std::string>{"filler", "teacher.ini"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(SparePages, FullDiskRecordTest, ::testing::Values(0, 1));
+
+struct HandEdited {
+  const char* label;
+  std::string value;
+  std::string readBack;
+};
+
+void PrintTo(const HandEdited& edited, std::ostream* out) {
+  *out << edited.label;
+}
+
+class HandEditedValueTest : public LastFileRecordTest,
+                            public ::testing::WithParamInterface<HandEdited> {};
+
+// A value loaded from a hand-edited record is written back as it came; the
+// profile service reads it back without its blanks and quotes.
+TEST_P(HandEditedValueTest, IsNoFalseError) {
+  SetFileName = GetParam().value;
+  EXPECT_EQ(WriteError(), L"");
+  EXPECT_EQ(ReadLastFileRecord(), GetParam().readBack);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, HandEditedValueTest,
+                         ::testing::Values(HandEdited{"QuotedWithBlank", "\"x.nam \"", "x.nam "},
+                                           HandEdited{"Blanks", "  x.nam \t ", "x.nam"},
+                                           HandEdited{"BlanksAroundQuotes", " \"x.nam\" ", "x.nam"},
+                                           HandEdited{"SingleQuotes", "'x.nam'", "x.nam"},
+                                           HandEdited{"OnlyQuotes", "\"\"", ""},
+                                           HandEdited{"OneQuote", "\"x.nam", "\"x.nam"},
+                                           HandEdited{"UnequalQuotes", "\"x.nam'", "\"x.nam'"},
+                                           HandEdited{"InnerQuotes", "\"a\" b\"", "a\" b"},
+                                           HandEdited{"ShiftJisInQuotes", "\"\x95\x5c\"",
+                                                      "\x95\x5c"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace efx

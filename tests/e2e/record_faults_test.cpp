@@ -1,0 +1,159 @@
+// teacher.ini meeting faults, with efxtune.exe driven from outside: a device
+// name as the recorded set file, and two copies quitting at the same moment.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/remote_form1.h"
+#include "e2e/remote_ui.h"
+#include "support/scratch_folder.h"
+
+namespace efx::test {
+namespace {
+
+using namespace remote;
+
+const std::array<std::string, 6> kDefaultSet = {"default",      "seikai.bmp",   "seikai.wav",
+                                                "machigai.bmp", "machigai.wav", "mascotd.bmp"};
+constexpr wchar_t kQuitCaption[] = L"警告";
+
+std::string Record(const std::string& name) {
+  return "[TEACHERFILE]\r\nteachername=" + name + "\r\n";
+}
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((dir + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::string name = found.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class RecordFaultsTest : public ::testing::Test {
+ protected:
+  // efxtune.exe in the start folder, its window found.
+  std::unique_ptr<Process> Start(HWND& form) {
+    auto run = std::make_unique<Process>(WindowsPath(EFX_BINARY_DIR "/efxtune.exe"), start_.Path());
+    form = run->Started() ? WaitForTopWindow(run->Id(), nullptr, kForm1Caption) : nullptr;
+    return run;
+  }
+
+  ScratchFolder start_;
+};
+
+struct DeviceCase {
+  const char* name;
+  bool isNull;
+};
+
+class DeviceRecordTest : public RecordFaultsTest,
+                         public ::testing::WithParamInterface<DeviceCase> {};
+
+// A serial port or the console as the set file would wait for ever before
+// the window appears; the null device reads as an empty file.
+TEST_P(DeviceRecordTest, WindowAppearsWithNoFileAndTheDefaults) {
+  WriteBytes(start_.Dir() + "teacher.ini", Record(GetParam().name));
+  HWND window = nullptr;
+  std::unique_ptr<Process> run = Start(window);
+  ASSERT_NE(window, nullptr) << "no window within the usual time";
+  RemoteForm1 form(window);
+  ASSERT_EQ(form.Missing(), "");
+  if (GetParam().isNull) {
+    EXPECT_TRUE(WaitForAnsiText(form.Edit1, GetParam().name)) << AnsiText(form.Edit1);
+    EXPECT_EQ(form.FieldTexts(), (std::array<std::string, 6>{}));
+  } else {
+    EXPECT_TRUE(WaitForAnsiText(form.Edit1, "no file")) << AnsiText(form.Edit1);
+    EXPECT_EQ(form.FieldTexts(), kDefaultSet);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DeviceRecordTest,
+                         ::testing::Values(DeviceCase{"COM1", false}, DeviceCase{"CON", false},
+                                           DeviceCase{"AUX", false}, DeviceCase{"LPT1", false},
+                                           DeviceCase{"NUL", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The load button reads the chosen name the same way: a serial port gives
+// "no file" at once and the window keeps answering.
+TEST_F(RecordFaultsTest, LoadingASerialPortGivesNoFile) {
+  HWND window = nullptr;
+  std::unique_ptr<Process> run = Start(window);
+  ASSERT_NE(window, nullptr);
+  RemoteForm1 form(window);
+  ASSERT_EQ(form.Missing(), "");
+  Type(form.fieldBoxes[0], L"kept");
+  ASSERT_TRUE(WaitForAnsiText(form.fieldBoxes[0], "kept"));
+  Press(form.Button4);
+  HWND dialog = WaitForFileDialog(run->Id());
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(ChooseFile(dialog, L"COM1"));
+  EXPECT_TRUE(WaitForAnsiText(form.Edit1, "no file")) << AnsiText(form.Edit1);
+  DWORD_PTR ignored = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored));
+  EXPECT_EQ(AnsiText(form.fieldBoxes[0]), "kept");
+}
+
+// 100 keys of 1000 bytes in a section of their own, kept as the profile
+// service writes them: a rewrite takes long enough to meet the other copy.
+std::string RecordWithOtherSection(const std::string& name) {
+  std::string ini = "[OTHER]\r\n";
+  for (int n = 0; n < 100; ++n) {
+    ini += "key" + std::to_string(n) + "=" + std::string(1000, static_cast<char>('a' + n % 26)) +
+           "\r\n";
+  }
+  return ini + Record(name);
+}
+
+// Two copies in the same folder, one showing each set file, are told OK on
+// their quit question at the same moment: teacher.ini ends whole, holding
+// the other section and one of the two names, every time.
+TEST_F(RecordFaultsTest, TwoCopiesQuittingTogetherLeaveOneWholeRecord) {
+  const std::string ini = start_.Dir() + "teacher.ini";
+  const std::array<std::string, 2> names = {start_.Dir() + "a.nam", start_.Dir() + "b.nam"};
+  for (const std::string& name : names) WriteBytes(name, "");
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::array<std::unique_ptr<Process>, 2> runs;
+    std::array<HWND, 2> forms{};
+    std::array<HWND, 2> oks{};
+    for (int i = 0; i < 2; ++i) {
+      WriteBytes(ini, RecordWithOtherSection(names[i]));
+      runs[i] = Start(forms[i]);
+      ASSERT_NE(forms[i], nullptr);
+      RemoteForm1 form(forms[i]);
+      ASSERT_TRUE(WaitForAnsiText(form.Edit1, names[i])) << AnsiText(form.Edit1);
+      Press(form.Button1);
+      MessageBoxView question = WaitForMessageBox(runs[i]->Id(), kQuitCaption);
+      ASSERT_NE(question.box, nullptr);
+      oks[i] = ChildWithText(question.box, L"Button", L"OK");
+      ASSERT_NE(oks[i], nullptr);
+    }
+    Press(oks[0]);
+    Press(oks[1]);
+    // The window goes only once its record is written; a refused record
+    // would keep it open behind the error report. (The process itself takes
+    // seconds more to end under Wine.)
+    for (HWND form : forms) {
+      EXPECT_TRUE(WaitUntil([&] { return !IsWindow(form); })) << "a copy's record was refused";
+    }
+    const std::string after = ReadBytes(ini);
+    EXPECT_TRUE(after == RecordWithOtherSection(names[0]) ||
+                after == RecordWithOtherSection(names[1]))
+        << "teacher.ini holds " << after.size() << " bytes, not a whole record";
+    EXPECT_EQ(FilesIn(start_.Dir()), (std::vector<std::string>{"a.nam", "b.nam", "teacher.ini"}));
+  }
+}
+
+}  // namespace
+}  // namespace efx::test
