@@ -11,6 +11,7 @@
 #include "controls/dialog_driver.h"
 #include "controls/media_fixtures.h"
 #include "controls/test_window.h"
+#include "support/ansi_wide.h"
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"
 #include "ui/controls/hints.h"
@@ -20,27 +21,13 @@
 namespace efx::ui {
 namespace {
 
+using test::Ansi;
 using test::ChooseFile;
 using test::DialogDriver;
+using test::Wide;
 
 constexpr wchar_t kSoundFilter[] = L"wav(*.wav)|*.wav|wav,mid(*.wav,*.mid)|*.wav;*.mid";
 constexpr wchar_t kSetFilter[] = L"namefile(*.nam)|*.nam|all file(*.*)|*.*";
-
-std::wstring Wide(const std::string& ansi) {
-  std::wstring wide(ansi.size() + 1, L'\0');
-  wide.resize(
-      MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, wide.data(), static_cast<int>(wide.size())) -
-      1);
-  return wide;
-}
-
-std::string Ansi(const std::wstring& wide) {
-  std::string ansi(wide.size() * 2 + 1, '\0');
-  ansi.resize(WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, ansi.data(),
-                                  static_cast<int>(ansi.size()), nullptr, nullptr) -
-              1);
-  return ansi;
-}
 
 // What the dialog showed when it opened.
 struct Opening {

@@ -11,6 +11,7 @@
 #include "controls/media_fixtures.h"
 #include "e2e/remote_form1.h"
 #include "e2e/remote_ui.h"
+#include "support/ansi_wide.h"
 #include "support/scratch_folder.h"
 
 namespace efx::test {
@@ -19,14 +20,6 @@ namespace {
 using namespace remote;
 
 constexpr wchar_t kAppDefaults[] = L"Software\\Wine\\AppDefaults\\efxtune.exe";
-
-std::string Ansi(const std::wstring& text) {
-  int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string ansi(size, '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, ansi.data(), size, nullptr, nullptr);
-  ansi.pop_back();
-  return ansi;
-}
 
 // Wine's X11 driver draws efxtune.exe's frames itself while this lives.
 class WineDrawsFrames {

@@ -14,6 +14,7 @@
 #include "controls/media_fixtures.h"
 #include "e2e/remote_form1.h"
 #include "e2e/remote_ui.h"
+#include "support/ansi_wide.h"
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"
 
@@ -31,22 +32,6 @@ constexpr wchar_t kQuitQuestion[] = L"終了します。(ファイルのセー�
 constexpr wchar_t kCancel[] = L"ｷｬﾝｾﾙ";
 const char* const kAppliedNames[5] = {"maru1.bmp", "maru1.wav", "batu1.bmp", "batu1.wav",
                                       "mascot.bmp"};
-
-std::string Ansi(const std::wstring& text) {
-  int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string ansi(size, '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, ansi.data(), size, nullptr, nullptr);
-  ansi.pop_back();
-  return ansi;
-}
-
-std::wstring Wide(const std::string& ansi) {
-  int size = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
-  std::wstring wide(size, L'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, wide.data(), size);
-  wide.pop_back();
-  return wide;
-}
 
 std::string SetFileBytes(const Table& table) {
   std::string bytes;

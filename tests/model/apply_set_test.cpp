@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -18,6 +17,7 @@ namespace efx {
 namespace {
 
 using test::FileExists;
+using test::FilesIn;
 using test::ReadBytes;
 using test::WriteBytes;
 
@@ -39,20 +39,6 @@ void SetLastWriteTime(const std::string& path, FILETIME time) {
   ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
   SetFileTime(file, nullptr, nullptr, &time);
   CloseHandle(file);
-}
-
-std::vector<std::string> FilesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((dir + "*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::string name = found.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // Holds a file open without sharing, as a program using it would.

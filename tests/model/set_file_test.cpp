@@ -19,6 +19,7 @@
 namespace efx {
 namespace {
 
+using test::FilesIn;
 using test::ReadBytes;
 using test::ScratchFolder;
 using test::WriteBytes;
@@ -76,19 +77,6 @@ class HeldFile {
   bool started_ = false;
   bool held_ = false;
 };
-
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::string name = found.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  return names;
-}
 
 std::string EnvPath(const char* name) {
   const char* value = std::getenv(name);

@@ -11,6 +11,7 @@
 #include "model/app_error.h"
 #include "model/set_file.h"
 #include "startup/startup.h"
+#include "support/ansi_wide.h"
 #include "support/file_call_trace.h"
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"
@@ -18,17 +19,11 @@
 namespace efx {
 namespace {
 
+using test::FilesIn;
 using test::ReadBytes;
 using test::ScratchFolder;
+using test::Wide;
 using test::WriteBytes;
-
-std::wstring Wide(const std::string& ansi) {
-  std::wstring wide(ansi.size(), L'\0');
-  wide.resize(static_cast<std::size_t>(
-      MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(),
-                          static_cast<int>(wide.size()))));
-  return wide;
-}
 
 // The error the quit reports, or empty when the record was written.
 std::wstring WriteError() {
@@ -192,19 +187,6 @@ void FillDiskLeaving(const std::string& folder, int spare_pages) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
   CloseHandle(file);
   DeleteFileA(spare.c_str());
-}
-
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::string name = found.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  return names;
 }
 
 // A record of 135 keys in other sections, just short of a full page, so a

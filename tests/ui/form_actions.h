@@ -12,6 +12,7 @@
 
 #include "controls/dialog_driver.h"
 #include "form_fixture.h"
+#include "support/ansi_wide.h"
 
 namespace efx::test {
 
@@ -19,14 +20,6 @@ inline constexpr const char* kFieldBoxes[] = {"Edit2", "Edit3", "Edit4", "Edit5"
 
 inline std::string FieldBox(const ui::TForm1& form, int field) {
   return AnsiTextOf(form.Control(kFieldBoxes[field]));
-}
-
-inline std::wstring Wide(const std::string& ansi) {
-  std::wstring wide(ansi.size() + 1, L'\0');
-  wide.resize(
-      MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, wide.data(), static_cast<int>(wide.size())) -
-      1);
-  return wide;
 }
 
 inline void Press(HWND button) {
