@@ -10,6 +10,7 @@
 
 #include "model/effect_set.h"
 #include "startup/startup.h"
+#include "support/full_disk.h"
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"
 
@@ -161,17 +162,7 @@ TEST_F(ApplySetTest, FullDiskKeepsTheOldDestinationAndTheOtherRowsGoOn) {
   const std::string old_first(3000, 'o');
   WriteBytes(Destination(0), old_first);
   for (int row = 1; row < 5; ++row) WriteBytes(Destination(row), "old " + std::to_string(row));
-  WriteBytes(InStart("spare"), std::string(2 * 4096, 's'));
-  HANDLE filler = CreateFileA(InStart("filler").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(filler, INVALID_HANDLE_VALUE);
-  std::string block(4096, 'f');
-  DWORD written = 0;
-  while (WriteFile(filler, block.data(), 4096, &written, nullptr) && written > 0) {
-  }
-  ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
-  CloseHandle(filler);
-  DeleteFileA(InStart("spare").c_str());
+  ASSERT_NO_FATAL_FAILURE(test::FillDiskLeaving(StartDir, 2));
 
   ApplyCurrentSet();
 

@@ -13,6 +13,7 @@
 #include "model/set_file_codec.h"
 #include "support/broken_pipe_file.h"
 #include "support/file_call_trace.h"
+#include "support/full_disk.h"
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"
 
@@ -101,19 +102,6 @@ std::string NumberedLines(int count) {
   std::string text;
   for (int n = 0; n < count; ++n) text += "line" + std::to_string(n) + "\r\n";
   return text;
-}
-
-// Fills the disk of the folder until a write fails with a full disk.
-void FillDisk(const std::string& folder) {
-  HANDLE filler = CreateFileA((folder + "\\filler").c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(filler, INVALID_HANDLE_VALUE);
-  std::string block(4096, 'f');
-  DWORD written = 0;
-  while (WriteFile(filler, block.data(), 4096, &written, nullptr) && written == 4096) {
-  }
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
-  CloseHandle(filler);
 }
 
 class SetFileTest : public ::testing::Test {
@@ -299,7 +287,7 @@ TEST_F(SetFileTest, WriteErrorOnFullDiskThrowsAndKeepsTheOldFileByteForByte) {
   ScratchFolder small(EnvPath("EFX_SMALL_DISK"));
   std::string target = small.Path() + "\\sets.nam";
   WriteBytes(target, "old\r\n");
-  ASSERT_NO_FATAL_FAILURE(FillDisk(small.Path()));
+  ASSERT_NO_FATAL_FAILURE(test::FillDiskLeaving(small.Path()));
   SetTable = DistinctTable();
   try {
     SaveSetFile(target);
@@ -402,7 +390,7 @@ TEST_F(SetFileTest, FullDiskWithAReaderSharingWritesKeepsTheOldFile) {
   const std::string target = small.Path() + "\\sets.nam";
   const std::string old(3000, 'o');
   WriteBytes(target, old);
-  ASSERT_NO_FATAL_FAILURE(FillDisk(small.Path()));
+  ASSERT_NO_FATAL_FAILURE(test::FillDiskLeaving(small.Path()));
   SetTable = DistinctTable();
   HeldFile held(target, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
   ASSERT_TRUE(held.Held());

@@ -13,6 +13,7 @@
 #include "startup/startup.h"
 #include "support/ansi_wide.h"
 #include "support/file_call_trace.h"
+#include "support/full_disk.h"
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"
 
@@ -135,18 +136,7 @@ TEST(LastFileRecordDiskTest, FullDiskIsRefusedWithThePath) {
   ASSERT_NE(small_disk, nullptr) << "scripts/test.sh provides EFX_SMALL_DISK";
   ScratchFolder folder(small_disk);
   StartDir = folder.Dir();
-  const std::string filler = folder.Dir() + "filler";
-  {
-    HANDLE file = CreateFileA(filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    std::string block(4096, 'f');
-    DWORD written = 0;
-    while (WriteFile(file, block.data(), 4096, &written, nullptr) && written > 0) {
-    }
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
-    CloseHandle(file);
-  }
+  ASSERT_NO_FATAL_FAILURE(test::FillDiskLeaving(folder.Dir()));
   SetFileName = "full.nam";
 
   EXPECT_EQ(WriteError(), Wide(StartDir + "teacher.ini") + L" に書き込めません");
@@ -173,22 +163,6 @@ TEST_P(RecordHardNameTest, IsWrittenAndReadInAStartDirOfThatName) {
 INSTANTIATE_TEST_SUITE_P(Names, RecordHardNameTest, ::testing::ValuesIn(test::kHardNames),
                          test::HardNameLabel);
 
-// Leaves `spare_pages` pages of 4 KiB free on the folder's disk.
-void FillDiskLeaving(const std::string& folder, int spare_pages) {
-  const std::string spare = folder + "spare";
-  WriteBytes(spare, std::string(static_cast<std::size_t>(spare_pages) * 4096, 's'));
-  HANDLE file = CreateFileA((folder + "filler").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  std::string block(4096, 'f');
-  DWORD written = 0;
-  while (WriteFile(file, block.data(), 4096, &written, nullptr) && written > 0) {
-  }
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
-  CloseHandle(file);
-  DeleteFileA(spare.c_str());
-}
-
 // A record of 135 keys in other sections, just short of a full page, so a
 // longer value makes the rewrite need one page more than the copy.
 std::string BigRecord() {
@@ -211,7 +185,7 @@ TEST_P(FullDiskRecordTest, IsRefusedWithThePathAndKeepsTheOldRecord) {
   const std::string ini = BigRecord();
   ASSERT_EQ(ini.size(), 4090u);
   WriteBytes(StartDir + "teacher.ini", ini);
-  ASSERT_NO_FATAL_FAILURE(FillDiskLeaving(folder.Dir(), GetParam()));
+  ASSERT_NO_FATAL_FAILURE(test::FillDiskLeaving(folder.Dir(), GetParam()));
   SetFileName = "Z:\\" + std::string(200, 'n') + ".nam";
 
   EXPECT_EQ(WriteError(), Wide(StartDir + "teacher.ini") + L" に書き込めません");
