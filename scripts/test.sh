@@ -30,7 +30,9 @@ windows_suite() {
     wine_desktop_keep "$dir/keep_desktop.exe"
     scratch_disks_mount "$dir/disks"
     echo "== Windows tests, $(basename "$dir"), under $loader"
-    ctest --test-dir "$dir" --output-on-failure --no-tests=error "$@"
+    # Now and then a Wine process dies before the test starts (no output at
+    # all, 0.02 s); such a test gets one more go. A test that fails twice fails.
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error --repeat until-pass:2 "$@"
   )
 }
 
