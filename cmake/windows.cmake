@@ -7,6 +7,7 @@ add_link_options(-static)
 file(GLOB_RECURSE EFX_WIN_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/model/*.cpp
   ${CMAKE_SOURCE_DIR}/src/startup/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/system/*.cpp
   ${CMAKE_SOURCE_DIR}/src/ui/*.cpp)
 foreach(core IN LISTS EFX_CORE_SOURCES)
   list(REMOVE_ITEM EFX_WIN_SOURCES ${CMAKE_SOURCE_DIR}/${core})

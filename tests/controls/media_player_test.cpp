@@ -11,7 +11,7 @@
 #include "model/app_error.h"
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"
-#include "ui/controls/lazy_dll.h"
+#include "system/lazy_dll.h"
 
 namespace efx::ui {
 namespace {

@@ -1,7 +1,7 @@
 #include "ui/controls/dropped_file.h"
 
 #include "ui/controls/file_dialog.h"
-#include "ui/controls/lazy_dll.h"
+#include "system/lazy_dll.h"
 
 namespace efx::ui {
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/controls/lazy_dll.h"
+#include "system/lazy_dll.h"
 #include "ui/controls/picture_preview.h"
 
 namespace efx::ui {

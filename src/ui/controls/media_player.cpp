@@ -9,7 +9,7 @@
 #include "model/ansi_path.h"
 #include "model/ansi_text.h"
 #include "model/app_error.h"
-#include "ui/controls/lazy_dll.h"
+#include "system/lazy_dll.h"
 
 namespace efx::ui {
 namespace {

@@ -1,10 +1,10 @@
-#include "ui/controls/lazy_dll.h"
+#include "system/lazy_dll.h"
 
 #include <string>
 
 #include "model/app_error.h"
 
-namespace efx::ui {
+namespace efx {
 namespace {
 
 std::wstring SystemErrorText(DWORD code) {
@@ -29,4 +29,4 @@ FARPROC LoadDllFunction(const wchar_t* dll, const char* name) {
   return function;
 }
 
-}  // namespace efx::ui
+}  // namespace efx

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace efx::ui {
+namespace efx {
 
 // The exported function; throws AppError with the system's text when the DLL
 // or the function is missing.
@@ -31,4 +31,4 @@ class LazyDllFunction {
   Fn function_ = nullptr;
 };
 
-}  // namespace efx::ui
+}  // namespace efx
