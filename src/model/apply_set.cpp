@@ -49,12 +49,6 @@ std::optional<FileIdentity> IdentityOf(const std::string& path, DWORD access) {
   return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
 }
 
-// Bare names such as the built-in defaults belong to StartDir: the file
-// dialogs move the working directory.
-std::string SourcePath(std::string_view field) {
-  return IsRelativePath(field) ? PathInFolder(StartDir, field) : std::string(field);
-}
-
 // Deletes the file, read-only or not.
 void Remove(const char* path) {
   SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
@@ -99,7 +93,7 @@ void ReplaceWithCopy(const std::string& source, const std::string& destination) 
 void ApplyRowOf(const EffectSet& set, const ApplyRow& row) {
   const std::string_view field = set[row.source].View();
   if (field.empty()) return;
-  const std::string source = SourcePath(field);
+  const std::string source = FieldFilePath(field);
   const std::string destination = PathInFolder(StartDir, row.destination);
   if (source.size() > kMaxPathBytes || destination.size() > kMaxPathBytes) return;
   std::optional<FileIdentity> sourceId = IdentityOf(source, GENERIC_READ);
@@ -108,6 +102,10 @@ void ApplyRowOf(const EffectSet& set, const ApplyRow& row) {
 }
 
 }  // namespace
+
+std::string FieldFilePath(std::string_view field) {
+  return IsRelativePath(field) ? PathInFolder(StartDir, field) : std::string(field);
+}
 
 void ApplyCurrentSet() {
   const EffectSet& set = SetAt(CurrentSet);

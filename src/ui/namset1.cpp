@@ -12,6 +12,7 @@
 #include "ui/controls/glyph_button.h"
 #include "ui/controls/hints.h"
 #include "ui/controls/label.h"
+#include "ui/controls/open_request.h"
 #include "ui/controls/panel.h"
 #include "ui/controls/window.h"
 #include "ui/resource_ids.h"
@@ -47,6 +48,11 @@ const EventRow kEvents[] = {
     {"Edit6", EN_CHANGE, &TForm1::Edit6Change},
     {"Edit7", EN_CHANGE, &TForm1::Edit7Change},
     {"SpinEdit1", EN_CHANGE, &TForm1::SpinEdit1Change},
+    {"Edit3", kOpenRequest, &TForm1::Edit3DblClick},
+    {"Edit4", kOpenRequest, &TForm1::Edit4DblClick},
+    {"Edit5", kOpenRequest, &TForm1::Edit5DblClick},
+    {"Edit6", kOpenRequest, &TForm1::Edit6DblClick},
+    {"Edit7", kOpenRequest, &TForm1::Edit7DblClick},
     {"Button11", BN_CLICKED, &TForm1::Button11Click},
     {"Button12", BN_CLICKED, &TForm1::Button12Click},
     {"Button13", BN_CLICKED, &TForm1::Button13Click},
@@ -66,6 +72,8 @@ const EventRow kEvents[] = {
     // The glyph buttons notify as push buttons do.
     {"SpeedButton1", BN_CLICKED, &TForm1::SpeedButton1Click},
     {"SpeedButton2", BN_CLICKED, &TForm1::SpeedButton2Click},
+    // Its key, F5, does what a click does.
+    {"SpeedButton1", kShortcutCode, &TForm1::SpeedButton1Click},
 };
 
 // 0 is the template set; nothing outside 0 to 20 may index the table.
@@ -92,6 +100,8 @@ TForm1::TForm1(HWND owner)
   window_.onDropFiles = [this](HDROP drop) { FormDropFiles(drop); };
   window_.Create({kForm1Caption, kForm1Bounds, FontFor(kForm1Font), owner, EFX_IDI_PROGRAM});
   CreateControls();
+  ListenToPathBoxes();
+  SetShortcutKeys();
   ArrangeTabOrder();
   PlaceLabelsBeforeTheirBoxes();
   window_.ControlsPlaced();
@@ -166,6 +176,13 @@ HWND TForm1::CreateControl(const ControlRow& row, HWND parent, int id) {
   }
   SetFont(control, font);
   return control;
+}
+
+// The apply button takes no focus, so no Enter or Space presses it: F5, the
+// key that runs things in many programs, does, wherever the focus is.
+void TForm1::SetShortcutKeys() {
+  const ACCEL keys[] = {{FVIRTKEY, VK_F5, static_cast<WORD>(ControlId(Control("SpeedButton1")))}};
+  window_.SetShortcuts(keys);
 }
 
 // Keyboard navigation follows each parent's child order.

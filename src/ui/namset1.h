@@ -41,6 +41,13 @@ class TForm1 {
   void Edit6Change();
   void Edit7Change();
   void SpinEdit1Change();
+  // A double-click on a path box, or its key, plays its sound or shows its
+  // picture; nothing is stored.
+  void Edit3DblClick();
+  void Edit4DblClick();
+  void Edit5DblClick();
+  void Edit6DblClick();
+  void Edit7DblClick();
   void Button5Click();
   void Button6Click();
   void Button7Click();
@@ -74,6 +81,8 @@ class TForm1 {
   void CreateControls();
   HWND CreateControl(const ControlRow& row, HWND parent, int id);
   void ArrangeTabOrder();
+  void ListenToPathBoxes();
+  void SetShortcutKeys();
   void PlaceLabelsBeforeTheirBoxes();
   void OnCommand(int id, int code);
   void StoreEditText(Field field);
@@ -82,6 +91,8 @@ class TForm1 {
   void BrowseSound(Field field);
   void StorePicture(Field field, const std::string& path);
   void StoreSound(Field field, const std::string& path);
+  void ShowFieldPicture(Field field);
+  void PlayFieldSound(Field field);
   void LoadSetFileNamed(const std::string& path);
   void ShowFileName();
   void FormDestroy();

@@ -1,8 +1,12 @@
 // The browse buttons of the set editor and files dropped on the window: a
 // chosen path goes into the current set at once; a chosen sound is also
-// played once.
+// played once. A path box opened again plays or shows its file.
+#include "model/ansi_text.h"
+#include "model/apply_set.h"
 #include "model/effect_set.h"
 #include "ui/controls/dropped_file.h"
+#include "ui/controls/open_request.h"
+#include "ui/controls/picture_popup.h"
 #include "ui/controls/window.h"
 #include "ui/namset1.h"
 
@@ -23,6 +27,10 @@ constexpr PathBox kPathBoxes[] = {
 };
 
 }  // namespace
+
+void TForm1::ListenToPathBoxes() {
+  for (const PathBox& box : kPathBoxes) RequestOpenOnDoubleClick(Control(box.box));
+}
 
 void TForm1::BrowsePicture(Field field) {
   std::optional<std::string> path = OpenPictureDialog1.Execute(Handle());
@@ -47,6 +55,19 @@ void TForm1::StoreSound(Field field, const std::string& path) {
   ShowSet(CurrentSet);
 }
 
+// Found where applying finds it; unreadable, it shows nothing, as the
+// picture dialog's preview.
+void TForm1::ShowFieldPicture(Field field) {
+  std::string_view text = SetAt(CurrentSet)[field].View();
+  if (!text.empty()) ShowPictureFullSize(Handle(), AnsiToWide(FieldFilePath(text)));
+}
+
+// Reported as browsing reports it when the media layer cannot open it.
+void TForm1::PlayFieldSound(Field field) {
+  std::string_view text = SetAt(CurrentSet)[field].View();
+  if (!text.empty()) MediaPlayer1.OpenAndPlay(FieldFilePath(text));
+}
+
 void TForm1::FormDropFiles(HDROP drop) {
   std::optional<DroppedFile> dropped = TakeDroppedFile(drop);
   if (!dropped) return;
@@ -61,6 +82,22 @@ void TForm1::FormDropFiles(HDROP drop) {
     return;
   }
   LoadSetFileNamed(dropped->path);
+}
+
+void TForm1::Edit3DblClick() {
+  ShowFieldPicture(Field::CorrectImage);
+}
+void TForm1::Edit4DblClick() {
+  PlayFieldSound(Field::CorrectSound);
+}
+void TForm1::Edit5DblClick() {
+  ShowFieldPicture(Field::WrongImage);
+}
+void TForm1::Edit6DblClick() {
+  PlayFieldSound(Field::WrongSound);
+}
+void TForm1::Edit7DblClick() {
+  ShowFieldPicture(Field::NormalImage);
 }
 
 void TForm1::Button5Click() {

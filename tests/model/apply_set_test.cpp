@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/effect_set.h"
@@ -289,6 +290,22 @@ TEST_F(ApplySetTest, RelativeSourceIsFoundInStartDirAfterTheWorkingDirectoryMove
 
   EXPECT_EQ(ReadBytes(InStart("maru1.bmp")), "in the start folder");
   EXPECT_FALSE(FileExists(elsewhere + "\\maru1.bmp"));
+}
+
+// The rule applying and the path boxes share, on the text alone.
+TEST_F(ApplySetTest, FieldFilePathPutsRelativePathsInStartDirAndLeavesFullOnesAlone) {
+  ASSERT_EQ(GetACP(), 932u);
+  StartDir = std::string("C:\\") + test::kHyouSo + "\\";
+  const std::string hard = test::kHardNames[0].bytes;
+  const std::pair<std::string, std::string> cases[] = {
+      {"seikai.bmp", StartDir + "seikai.bmp"},
+      {hard + ".wav", StartDir + hard + ".wav"},
+      {hard + "\\" + hard + ".bmp", StartDir + hard + "\\" + hard + ".bmp"},
+      {"D:\\" + hard + "\\a.bmp", "D:\\" + hard + "\\a.bmp"},
+      {"\\\\server\\share\\b.wav", "\\\\server\\share\\b.wav"},
+      {"\\" + hard + ".mid", "\\" + hard + ".mid"},
+  };
+  for (const auto& [field, expected] : cases) EXPECT_EQ(FieldFilePath(field), expected) << field;
 }
 
 // StartDir, the source folder and the sources' names all of one hard name;

@@ -52,23 +52,6 @@ std::string SetFileBytes(const std::string& tag) {
   return bytes;
 }
 
-// The file the player has open.
-std::string PlayerFile(unsigned device) {
-  char file[MAX_PATH * 2] = {};
-  MCI_INFO_PARMSA info{};
-  info.lpstrReturn = file;
-  info.dwRetSize = sizeof file;
-  Mci(device, MCI_INFO, MCI_INFO_FILE | MCI_WAIT, &info);
-  return file;
-}
-
-DWORD PlayerMode(unsigned device) {
-  MCI_STATUS_PARMS status{};
-  status.dwItem = MCI_STATUS_MODE;
-  Mci(device, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, &status);
-  return static_cast<DWORD>(status.dwReturn);
-}
-
 class DropTest : public FormTest {
  protected:
   std::string Make(const std::string& name, const std::string& bytes) {

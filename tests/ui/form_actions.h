@@ -26,6 +26,16 @@ inline void Press(HWND button) {
   SendMessageW(button, BM_CLICK, 0, 0);
 }
 
+// A key as the keyboard gives it, to whatever has the focus.
+inline void PressKey(HWND form, WORD key) {
+  INPUT input[2] = {};
+  input[0].type = input[1].type = INPUT_KEYBOARD;
+  input[0].ki.wVk = input[1].ki.wVk = key;
+  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, input, sizeof(INPUT));
+  Pump(form, 30);
+}
+
 // A glyph button is no system button: it clicks on the mouse's release.
 inline void PressGlyph(HWND button) {
   SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));

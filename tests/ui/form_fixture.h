@@ -11,6 +11,7 @@
 
 #include "support/scratch_folder.h"
 #include "ui/controls/application.h"
+#include "ui/controls/form_window.h"
 #include "ui/namset1.h"
 
 namespace efx::test {
@@ -18,13 +19,13 @@ namespace efx::test {
 inline constexpr wchar_t kAppTitle[] = L"計算練習効果変更";
 inline constexpr wchar_t kFormCaption[] = L"計算練習の各種効果設定ユーティリティ Ver 1.20 R2";
 
-// Runs the message loop's work for a while: keyboard navigation, hint timers.
+// Runs the message loop's work for a while: the form's keys, hint timers.
 inline void Pump(HWND form, DWORD ms) {
   ULONGLONG end = GetTickCount64() + ms;
   do {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (form && IsDialogMessageW(form, &msg)) continue;
+      if (form && ui::HandleFormKeys(form, msg)) continue;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }

@@ -19,15 +19,6 @@ const char* const kTabOrder[] = {"Button1",  "Button3",   "Button4",  "Edit1",  
                                  "Button9",  "SpinEdit1", "Button11", "Button12", "Button13",
                                  "Button14", "Button15",  "Button16", "Button17"};
 
-void PressKey(HWND form, WORD key) {
-  INPUT input[2] = {};
-  input[0].type = input[1].type = INPUT_KEYBOARD;
-  input[0].ki.wVk = input[1].ki.wVk = key;
-  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, input, sizeof(INPUT));
-  Pump(form, 30);
-}
-
 void ClickAt(HWND form, HWND control) {
   Click(CentreOf(control), CentreOf(control));
   Pump(form, 50);

@@ -21,6 +21,23 @@ inline DWORD DeviceType(unsigned device) {
   return caps.dwReturn;
 }
 
+// The file the player has open.
+inline std::string PlayerFile(unsigned device) {
+  char file[MAX_PATH * 2] = {};
+  MCI_INFO_PARMSA info{};
+  info.lpstrReturn = file;
+  info.dwRetSize = sizeof file;
+  Mci(device, MCI_INFO, MCI_INFO_FILE | MCI_WAIT, &info);
+  return file;
+}
+
+inline DWORD PlayerMode(unsigned device) {
+  MCI_STATUS_PARMS status{};
+  status.dwItem = MCI_STATUS_MODE;
+  Mci(device, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, &status);
+  return static_cast<DWORD>(status.dwReturn);
+}
+
 // What the media layer itself says about opening path; empty when it opens.
 inline std::wstring MediaLayerComplaint(const std::string& path) {
   MCI_OPEN_PARMSA open{};

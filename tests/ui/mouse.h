@@ -33,4 +33,12 @@ inline void Click(POINT down, POINT up) {
   SendInput(1, &release, sizeof release);
 }
 
+// Two clicks within the system's double-click time and distance.
+inline void DoubleClick(POINT at) {
+  INPUT input[5] = {MouseInput(at, MOUSEEVENTF_MOVE), MouseInput(at, MOUSEEVENTF_LEFTDOWN),
+                    MouseInput(at, MOUSEEVENTF_LEFTUP), MouseInput(at, MOUSEEVENTF_LEFTDOWN),
+                    MouseInput(at, MOUSEEVENTF_LEFTUP)};
+  SendInput(5, input, sizeof(INPUT));
+}
+
 }  // namespace efx::test

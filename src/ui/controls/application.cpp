@@ -1,6 +1,7 @@
 #include "ui/controls/application.h"
 
 #include "ui/controls/error_report.h"
+#include "ui/controls/form_window.h"
 #include "ui/controls/window.h"
 
 namespace efx::ui {
@@ -37,7 +38,7 @@ HWND ApplicationWindow() {
 int RunMessageLoop(HWND form) {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (IsDialogMessageW(form, &msg)) continue;
+    if (HandleFormKeys(form, msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

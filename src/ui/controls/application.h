@@ -11,7 +11,7 @@ namespace efx::ui {
 HWND InitApplication(const std::wstring& title);
 HWND ApplicationWindow();
 
-// Runs until the main window posts WM_QUIT; keyboard navigation of form.
+// Runs until the main window posts WM_QUIT, with the keyboard of form.
 int RunMessageLoop(HWND form);
 
 }  // namespace efx::ui

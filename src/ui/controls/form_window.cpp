@@ -1,6 +1,7 @@
 #include "ui/controls/form_window.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "ui/controls/error_report.h"
 #include "ui/controls/panel.h"
@@ -54,6 +55,7 @@ void SetIcons(HWND window, int icon) {
 
 FormWindow::~FormWindow() {
   if (window_) DestroyWindow(window_);
+  if (shortcuts_) DestroyAcceleratorTable(shortcuts_);
 }
 
 void FormWindow::Create(const FormSpec& settings) {
@@ -88,6 +90,23 @@ void FormWindow::Show(HWND firstFocus) {
   if (SendMessageW(firstFocus, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON) {
     SendMessageW(firstFocus, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
   }
+}
+
+void FormWindow::SetShortcuts(std::span<const ACCEL> keys) {
+  if (shortcuts_) DestroyAcceleratorTable(shortcuts_);
+  std::vector<ACCEL> table(keys.begin(), keys.end());
+  shortcuts_ = CreateAcceleratorTableW(table.data(), static_cast<int>(table.size()));
+}
+
+// Keys meant for the picture popup or another window of the thread stay theirs.
+bool HandleFormKeys(HWND form, MSG& msg) {
+  auto* frame = ObjectOf<FormWindow>(form);
+  bool inForm = msg.hwnd == form || IsChild(form, msg.hwnd);
+  if (frame && frame->shortcuts_ && inForm &&
+      TranslateAcceleratorW(form, frame->shortcuts_, &msg)) {
+    return true;
+  }
+  return IsDialogMessageW(form, &msg);
 }
 
 void FormWindow::UpdateScrollBars() {

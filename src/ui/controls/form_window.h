@@ -5,8 +5,12 @@
 #include <windows.h>
 
 #include <functional>
+#include <span>
 
 namespace efx::ui {
+
+// WM_COMMAND's notification code for a shortcut key.
+inline constexpr int kShortcutCode = 1;
 
 struct FormSpec {
   const wchar_t* caption;
@@ -35,8 +39,12 @@ class FormWindow {
   // Call when every control is in place: their area is the scroll range.
   void ControlsPlaced();
   void Show(HWND firstFocus);
+  // Keys that work wherever the focus is in the window: each reaches
+  // onCommand with its command and kShortcutCode.
+  void SetShortcuts(std::span<const ACCEL> keys);
 
  private:
+  friend bool HandleFormKeys(HWND form, MSG& msg);
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void UpdateScrollBars();
@@ -47,6 +55,11 @@ class FormWindow {
   POINT offset_{};
   HWND lastFocus_ = nullptr;
   HFONT font_ = nullptr;
+  HACCEL shortcuts_ = nullptr;
 };
+
+// The form's keyboard, for its message loop: the shortcut keys, then the
+// dialog keys (Tab, Enter, Space). True when msg has been used.
+bool HandleFormKeys(HWND form, MSG& msg);
 
 }  // namespace efx::ui
