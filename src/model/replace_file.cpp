@@ -71,8 +71,9 @@ ReplaceOutcome ReplaceFileWith(const std::string& target, const FillFile& fill) 
   if (temp.empty()) return ReplaceOutcome::NotFilled;
   ReplaceOutcome outcome = ReplaceOutcome::NotFilled;
   try {
-    if (fill(temp))
+    if (fill(temp)) {
       outcome = MoveOver(temp, target) ? ReplaceOutcome::Replaced : ReplaceOutcome::Refused;
+    }
   } catch (...) {
     Remove(temp);
     throw;

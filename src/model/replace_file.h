@@ -18,11 +18,11 @@ enum class ReplaceOutcome {
   Refused,    // the target stayed in use; it is as it was
 };
 
-// Fills a temporary file ("~XXXX.tmp") beside target, flushes nothing itself,
-// and moves it over target, retrying for about a second a replace that a
-// program holding target open for a moment refuses. Where the temporary
-// file's path would be longer than 259 bytes, fill writes target in place.
-// No temporary file stays behind, not even when fill throws.
+// Lets fill write a temporary file ("~XXXX.tmp", made with CREATE_NEW) beside
+// target and moves it over target with write-through, retrying for about a
+// second a replace refused by a program that holds target open for a moment.
+// Where the temporary file's path would be longer than 259 bytes, fill writes
+// target in place. No temporary file stays behind, not even when fill throws.
 ReplaceOutcome ReplaceFileWith(const std::string& target, const FillFile& fill);
 
 }  // namespace efx
