@@ -12,6 +12,7 @@ packages=(
   locales fonts-ipafont-gothic fonts-ipafont-mincho fonts-wine
   clang libclang-rt-14-dev
   sox
+  fuse3 libfuse3-dev gcc pkg-config
   zip unzip
 )
 

@@ -31,9 +31,30 @@ windows_suite() {
     scratch_disks_mount "$dir/disks"
     echo "== Windows tests, $(basename "$dir"), under $loader"
     # Now and then a Wine process dies before the test starts (no output at
-    # all, 0.02 s); such a test gets one more go. A test that fails twice fails.
-    ctest --test-dir "$dir" --output-on-failure --no-tests=error --repeat until-pass:2 "$@"
+    # all, 0.02 s); such a test gets one more go. A test that fails twice
+    # fails; one that passed only on its second go is named below, so that a
+    # test failing now and then for a reason of its own is seen and mended.
+    local status=0
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error --repeat until-pass:2 "$@" ||
+      status=$?
+    report_second_goes "$dir/Testing/Temporary/LastTest.log"
+    exit $status
   )
+}
+
+# Every test of the run's log that failed and then passed on its second go.
+report_second_goes() {
+  [ -f "$1" ] || return 0
+  local names
+  names=$(awk '
+    / Testing: / { sub(/^[0-9]+\/[0-9]+ Testing: /, ""); name = $0 }
+    /^Test Failed\./ { failed[name] = 1 }
+    /^Test Passed\./ && failed[name] { print "   " name }
+  ' "$1")
+  if [ -n "$names" ]; then
+    echo "== These tests failed, then passed on their second go; find out why:"
+    echo "$names"
+  fi
 }
 
 status=0

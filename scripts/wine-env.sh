@@ -25,6 +25,7 @@ printf 'pcm.!default {\n  type null\n}\n' >"$efx_build_dir/xdg/alsa/asoundrc"
 export XDG_CONFIG_HOME="$efx_build_dir/xdg"
 efx_xvfb_pid=
 efx_mounts=()
+efx_blocking_fs_pid=
 
 wine_env_start() {
   if [ -z "${DISPLAY:-}" ] || [ -n "${EFX_OWN_DISPLAY:-}" ]; then
@@ -68,9 +69,47 @@ scratch_disks_mount() {
   mount -o remount,ro "$base/readonly"
   export EFX_SMALL_DISK="Z:${base//\//\\}\\small"
   export EFX_READONLY_DISK="Z:${base//\//\\}\\readonly"
+  blocking_disk_mount "$base"
+}
+
+# A disk out of reach, as a server share is: tests/fuse/blocking_fs.c, built
+# natively here, whose look-up of one name waits until the test lets it go.
+# Tests find it through EFX_BLOCKING_DISK.
+blocking_disk_mount() {
+  local base=$1 source
+  source="$(dirname "${BASH_SOURCE[0]}")/../tests/fuse/blocking_fs.c"
+  mkdir -p "$base/blocking"
+  if [ ! -x "$base/blocking_fs" ] || [ "$source" -nt "$base/blocking_fs" ]; then
+    cc -O2 -Wall -o "$base/blocking_fs" "$source" $(pkg-config --cflags --libs fuse3)
+  fi
+  mountpoint -q "$base/blocking" && umount "$base/blocking"
+  "$base/blocking_fs" "$base/blocking" >"$base/blocking_fs.log" 2>&1 </dev/null &
+  efx_blocking_fs_pid=$!
+  efx_mounts+=("$base/blocking")
+  local i
+  for i in $(seq 1 50); do
+    mountpoint -q "$base/blocking" && break
+    sleep 0.1
+  done
+  export EFX_BLOCKING_DISK="Z:${base//\//\\}\\blocking"
+}
+
+# Ending the file system fails every look-up still waiting in it.
+blocking_disk_stop() {
+  [ -n "$efx_blocking_fs_pid" ] || return 0
+  kill "$efx_blocking_fs_pid" 2>/dev/null || true
+  local i
+  for i in $(seq 1 30); do
+    kill -0 "$efx_blocking_fs_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$efx_blocking_fs_pid" 2>/dev/null || true
+  wait "$efx_blocking_fs_pid" 2>/dev/null || true
+  efx_blocking_fs_pid=
 }
 
 wine_env_stop() {
+  blocking_disk_stop
   /usr/lib/wine/wineserver -k 2>/dev/null || true
   [ -n "$efx_xvfb_pid" ] && kill "$efx_xvfb_pid" 2>/dev/null || true
   local m

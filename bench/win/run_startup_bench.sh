@@ -5,6 +5,9 @@
 # Usage: bench/win/run_startup_bench.sh [runs] [other-efxtune.exe ...]
 #   (EFX_BUILD_DIR as for the tests); each other x86_64 build, e.g. of an
 #   earlier commit, is timed in the same runs as other1_efxtune.exe, other2_....
+#   With EFX_BENCH_BLOCKED_RECORD=1 each start finds teacher.ini naming a set
+#   file on a disk whose look-up of it waits (scripts/wine-env.sh), as a
+#   server out of reach does.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath -m "${EFX_BUILD_DIR:-$PWD/build}")
@@ -45,6 +48,10 @@ for preset in win64 win32; do
     wine_env_start
     # As for the tests: Wine's desktop is up before either program starts.
     wine_desktop_keep "$build/$preset/keep_desktop.exe"
+    if [ -n "${EFX_BENCH_BLOCKED_RECORD:-}" ]; then
+      blocking_disk_mount "$build/$preset/disks"
+      export EFX_BENCH_RECORD="$EFX_BLOCKING_DISK\\share\\bench.nam"
+    fi
     echo "== $preset under $efx_wine_loader"
     "$efx_wine_loader" "$build/$preset/startup_bench.exe" "$runs" "${names[@]}" 2>/dev/null
   )

@@ -3,6 +3,7 @@
 // same wineserver, each in a fresh working folder; prints the medians.
 // Usage: startup_bench [runs] [other.exe ...]   (all beside this one; each
 // other.exe is another build of efxtune, timed in the same runs)
+// With EFX_BENCH_RECORD set, each folder's teacher.ini names that set file.
 #include <windows.h>
 
 #include <algorithm>
@@ -36,9 +37,21 @@ HWND VisibleWindowOf(DWORD pid, const wchar_t* caption) {
   return nullptr;
 }
 
+void WriteRecord(const std::string& folder) {
+  const char* record = std::getenv("EFX_BENCH_RECORD");
+  if (!record) return;
+  const std::string text = std::string("[TEACHERFILE]\r\nteachername=") + record + "\r\n";
+  HANDLE file = CreateFileA((folder + "\\teacher.ini").c_str(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
 // Milliseconds from CreateProcess to the visible window, or -1.
 double TimeOneStart(const Program& program, const std::string& folder) {
   CreateDirectoryA(folder.c_str(), nullptr);
+  WriteRecord(folder);
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};

@@ -9,6 +9,7 @@
 
 #include "model/ansi_path.h"
 #include "model/effect_set.h"
+#include "model/replace_file.h"
 #include "startup/startup.h"
 
 namespace efx {
@@ -49,44 +50,36 @@ std::optional<FileIdentity> IdentityOf(const std::string& path, DWORD access) {
   return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
 }
 
-// Deletes the file, read-only or not.
-void Remove(const char* path) {
-  SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-  DeleteFileA(path);
-}
-
-// A read-only copy of a read-only source would otherwise refuse every later
-// replace; a replace that fails gives the attribute back.
-bool ReplaceWith(const char* temp, const std::string& destination) {
-  DWORD attributes = GetFileAttributesA(destination.c_str());
-  bool readOnly =
-      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-  if (readOnly) {
-    SetFileAttributesA(destination.c_str(),
-                       attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
-  }
-  if (MoveFileExA(temp, destination.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return true;
-  }
-  if (readOnly) SetFileAttributesA(destination.c_str(), attributes);
-  return false;
+// Puts the row's source into the file at path, the destination's empty
+// replacement, with the source's attributes and time of last writing. Not
+// every system gives a copy onto an existing file the source's attributes.
+bool WriteRowFile(const std::string& source, const std::string& path) {
+  if (!CopyFileA(source.c_str(), path.c_str(), FALSE)) return false;
+  const DWORD attributes = GetFileAttributesA(source.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && SetFileAttributesA(path.c_str(), attributes);
 }
 
 // The copy is made beside the destination and put in its place only when
 // whole, so a full disk or a destination in use keeps the old file. The
-// temporary name ("~XXXX.tmp", 9 bytes) is no longer than any fixed name, so
-// it stays within the destination's 200 bytes.
+// temporary name (9 bytes) is no longer than any fixed name, so it stays
+// within the destination's 200 bytes. A read-only copy of a read-only source
+// would otherwise refuse every later replace: the attribute is lifted for the
+// replace and given back when it fails.
 void ReplaceWithCopy(const std::string& source, const std::string& destination) {
-  char temp[MAX_PATH];
-  if (GetTempFileNameA(StartDir.c_str(), "~", 0, temp) == 0) return;
-  // Copied onto an existing file, the source's attributes would not come along.
-  DeleteFileA(temp);
-  if (!CopyFileA(source.c_str(), temp, TRUE)) {
-    // Another program took the name meanwhile: the file is not ours to delete.
-    if (GetLastError() != ERROR_FILE_EXISTS) Remove(temp);
-    return;
+  const DWORD attributes = GetFileAttributesA(destination.c_str());
+  const bool readOnly =
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  const auto fill = [&](const std::string& path) {
+    if (!WriteRowFile(source, path)) return false;
+    if (readOnly) {
+      SetFileAttributesA(destination.c_str(),
+                         attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    }
+    return true;
+  };
+  if (ReplaceFileWith(destination, fill) != ReplaceOutcome::Replaced && readOnly) {
+    SetFileAttributesA(destination.c_str(), attributes);
   }
-  if (!ReplaceWith(temp, destination)) Remove(temp);
 }
 
 // Outcomes are not reported: a destination in use simply keeps its content.

@@ -2,13 +2,15 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
 
-#include "model/ansi_path.h"
 #include "model/app_error.h"
+#include "model/replace_file.h"
 #include "model/set_file_codec.h"
+#include "model/timed_open.h"
 
 namespace efx {
 
@@ -66,11 +68,6 @@ bool MayReplace(const std::string& path) {
   return attributes == INVALID_FILE_ATTRIBUTES || (attributes & kUnwritableAttributes) == 0;
 }
 
-std::string FolderOf(const std::string& path) {
-  std::string_view folder = FolderPart(path);
-  return folder.empty() ? "." : std::string(folder);
-}
-
 // Written through to the disk: a crash right after the rename must not leave
 // an empty file where the old one stood.
 void WriteAndFlush(HANDLE file, std::string_view bytes) {
@@ -79,43 +76,29 @@ void WriteAndFlush(HANDLE file, std::string_view bytes) {
 }
 
 // Returns false if the file cannot be opened; a write error throws.
-bool WriteNewFile(const char* name, std::string_view bytes) {
-  FileHandle file(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING,
+bool WriteWhole(const std::string& path, std::string_view bytes) {
+  FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsOpen()) return false;
   WriteAndFlush(file.Get(), bytes);
   return true;
 }
 
-// A reader that shares writing but not deleting blocks only the rename; the
-// plain open refuses a file another process writes or holds without write
-// sharing. The temporary file, written whole, proved that the new content
-// fits; deleting it gives that room back before the target is emptied.
-bool WriteInPlace(const std::string& path, const char* temp, std::string_view bytes) {
-  FileHandle target(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  DeleteFileA(temp);
-  if (!target.IsOpen()) return false;
-  WriteAndFlush(target.Get(), bytes);
-  return true;
-}
-
 // The target is replaced only by a whole file written beside it, so a failure
-// leaves the old one as it was and no temporary file behind.
+// leaves the old one as it was. A reader that shares writing but not deleting
+// blocks only the rename: the target is then written in place, once the
+// temporary file, written whole, proved that the new content fits and its
+// deletion gave that room back.
 bool WriteThenReplace(const std::string& path, std::string_view bytes) {
-  char temp[MAX_PATH];
-  if (GetTempFileNameA(FolderOf(path).c_str(), "efx", 0, temp) == 0) return false;
-  try {
-    if (WriteNewFile(temp, bytes) &&
-        (MoveFileExA(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
-         WriteInPlace(path, temp, bytes))) {
+  const auto write = [bytes](const std::string& file) { return WriteWhole(file, bytes); };
+  switch (ReplaceFileWith(path, write)) {
+    case ReplaceOutcome::Replaced:
       return true;
-    }
-  } catch (...) {
-    DeleteFileA(temp);
-    throw;
+    case ReplaceOutcome::Refused:
+      return write(path);
+    case ReplaceOutcome::NotFilled:
+      break;
   }
-  DeleteFileA(temp);
   return false;
 }
 
@@ -140,15 +123,13 @@ bool ReadsAsAFile(HANDLE file, const std::string& name) {
   }
 }
 
-}  // namespace
-
-void LoadSetFile() {
+// Opens the file named by SetFileName with `open` and reads it into SetTable.
+void Load(const std::function<HANDLE(const std::string&)>& open) {
   if (SetFileName.size() > kMaxNameBytes) {
     SetFileName = kNoFile;
     return;
   }
-  FileHandle file(CreateFileA(SetFileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(open(SetFileName));
   if (!file.IsOpen() || !ReadsAsAFile(file.Get(), SetFileName)) {
     SetFileName = kNoFile;
     return;
@@ -158,6 +139,21 @@ void LoadSetFile() {
   ReadTable(file.Get(), *scratch);
   SetTable = *scratch;
   CurrentSet = 1;
+}
+
+}  // namespace
+
+void LoadSetFile() {
+  Load([](const std::string& name) {
+    return CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  });
+}
+
+void LoadSetFileWithin(std::chrono::milliseconds openLimit) {
+  Load([openLimit](const std::string& name) {
+    return OpenExistingWithin(name, GENERIC_READ, FILE_SHARE_READ, openLimit);
+  });
 }
 
 void SaveSetFile(const std::string& path) {

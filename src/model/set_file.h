@@ -1,5 +1,6 @@
 #pragma once
 // The set file on disk (Win32 file access).
+#include <chrono>
 #include <string>
 
 namespace efx {
@@ -18,12 +19,17 @@ inline constexpr const char* kSaveFailed = "\x95\xdb\x91\xb6\x8e\xb8\x94\x73";
 // A read error part-way throws IoError and leaves SetTable and CurrentSet as
 // they were.
 void LoadSetFile();
+// The same, but an open that has not come back within openLimit (a server out
+// of reach) counts as an open failure; the file, should it open later, is
+// closed and not read.
+void LoadSetFileWithin(std::chrono::milliseconds openLimit);
 
 // SetFileName becomes path; writes SetTable there, flushed to the disk. A file
 // that cannot be created or replaced (read-only, hidden or system, held open
 // by another process for writing or without write sharing, an unwritable
 // folder) makes SetFileName kSaveFailed. A write error throws IoError and
-// leaves any old file as it was.
+// leaves any old file as it was, unless the folder is too deep for a
+// temporary file beside it: the file is then written in place.
 void SaveSetFile(const std::string& path);
 
 }  // namespace efx

@@ -8,6 +8,7 @@
 #include "model/ansi_path.h"
 #include "model/ansi_text.h"
 #include "model/app_error.h"
+#include "model/replace_file.h"
 #include "model/set_file.h"
 #include "startup/startup.h"
 
@@ -16,10 +17,6 @@ namespace {
 
 constexpr const char* kSection = "TEACHERFILE";
 constexpr const char* kKey = "teachername";
-// A second program quitting at the same moment holds the record open while
-// it copies it, which refuses the rename for that while.
-constexpr int kReplaceTries = 50;
-constexpr DWORD kReplacePauseMs = 20;
 
 std::string RecordPath() {
   return PathInFolder(StartDir, "teacher.ini");
@@ -133,32 +130,20 @@ bool SetKeyAndFlush(const char* path, const std::string& value) {
   return flushed;
 }
 
-bool Replace(const char* fresh, const std::string& path) {
-  for (int attempt = 0; attempt < kReplaceTries; ++attempt) {
-    if (MoveFileExA(fresh, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return true;
-    }
-    DWORD error = GetLastError();
-    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return false;
-    Sleep(kReplacePauseMs);
-  }
-  return false;
-}
-
 // The record is replaced only by a whole file made beside it, so a failure
 // leaves the old one byte for byte, and two programs quitting at once each
-// put a whole file in place.
+// put a whole file in place (the other one's copy refuses the rename for a
+// moment). Its name is longer than any temporary one, so the new record is
+// always made beside it.
 bool WriteBeside(const std::string& path, const std::string& value) {
-  char fresh[MAX_PATH];
-  if (GetTempFileNameA(StartDir.c_str(), "efx", 0, fresh) == 0) return false;
-  bool replaced = false;
   // The keys are taken from the copy, so teacher.ini itself is open only while
   // it is copied and replaced: a second program quitting at once can rename.
-  if (CopyExisting(path, fresh)) {
-    const std::vector<ProfileEntry> others = OtherKeys(fresh);
-    replaced = SetKeyAndFlush(fresh, value) && Holds(others, fresh, value) && Replace(fresh, path);
-  }
-  if (!replaced) DeleteFileA(fresh);
+  const auto fill = [&path, &value](const std::string& fresh) {
+    if (!CopyExisting(path, fresh.c_str())) return false;
+    const std::vector<ProfileEntry> others = OtherKeys(fresh.c_str());
+    return SetKeyAndFlush(fresh.c_str(), value) && Holds(others, fresh.c_str(), value);
+  };
+  bool replaced = ReplaceFileWith(path, fill) == ReplaceOutcome::Replaced;
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());
   return replaced;
 }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <chrono>
+
 #include "model/ansi_path.h"
 #include "model/effect_set.h"
 #include "model/set_file.h"
@@ -9,6 +11,10 @@
 
 namespace efx {
 namespace {
+
+// A recorded set file on a server out of reach would keep the window from
+// appearing for the network's time-out.
+constexpr std::chrono::milliseconds kRecordedFileOpenLimit{2000};
 
 // Asks for the size first, so a directory of any length comes back whole.
 std::string CurrentDirectory() {
@@ -30,7 +36,7 @@ void StartUp() {
   ResetAllSets();
   StartDir = WithTrailingBackslash(CurrentDirectory());
   SetFileName = ReadLastFileRecord();
-  LoadSetFile();
+  LoadSetFileWithin(kRecordedFileOpenLimit);
 }
 
 }  // namespace efx

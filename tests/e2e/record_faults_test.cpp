@@ -10,6 +10,7 @@
 
 #include "e2e/remote_form1.h"
 #include "e2e/remote_ui.h"
+#include "support/blocking_disk.h"
 #include "support/scratch_folder.h"
 
 namespace efx::test {
@@ -68,6 +69,35 @@ INSTANTIATE_TEST_SUITE_P(Names, DeviceRecordTest,
                                            DeviceCase{"AUX", false}, DeviceCase{"LPT1", false},
                                            DeviceCase{"NUL", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A recorded set file on a server out of reach: the window appears while its
+// open still waits, with "no file" and the defaults, and keeps them once the
+// open comes back.
+TEST_F(RecordFaultsTest, RecordedFileWhoseOpenWaitsStillGivesTheWindow) {
+  BlockingDisk disk;
+  ASSERT_FALSE(disk.Root().empty()) << "scripts/test.sh provides EFX_BLOCKING_DISK";
+  const std::string name = disk.NewBlockedName();
+  const BlockingDiskState before = disk.State();
+  WriteBytes(start_.Dir() + "teacher.ini", Record(disk.Blocked(name)));
+
+  HWND window = nullptr;
+  std::unique_ptr<Process> run = Start(window);
+  const BlockingDiskState during = disk.State();
+  disk.Release(name);
+
+  ASSERT_NE(window, nullptr) << "no window while the open waits";
+  EXPECT_EQ(during.waiting, 1) << "the open no longer waited";
+  RemoteForm1 form(window);
+  ASSERT_EQ(form.Missing(), "");
+  EXPECT_TRUE(WaitForAnsiText(form.Edit1, "no file")) << AnsiText(form.Edit1);
+  EXPECT_EQ(form.FieldTexts(), kDefaultSet);
+  EXPECT_TRUE(BlockingDisk::WaitUntil([&] {
+    const BlockingDiskState now = disk.State();
+    return now.opened > before.opened && now.closed == now.opened;
+  })) << "the late open was not closed";
+  EXPECT_EQ(AnsiText(form.Edit1), "no file");
+  EXPECT_EQ(form.FieldTexts(), kDefaultSet);
+}
 
 // The load button reads the chosen name the same way: a serial port gives
 // "no file" at once and the window keeps answering.

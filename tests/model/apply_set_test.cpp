@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -51,9 +52,14 @@ class HeldOpen {
                             FILE_ATTRIBUTE_NORMAL, nullptr)) {
     EXPECT_NE(handle_, INVALID_HANDLE_VALUE) << path;
   }
-  ~HeldOpen() { CloseHandle(handle_); }
+  ~HeldOpen() { Release(); }
   HeldOpen(const HeldOpen&) = delete;
   HeldOpen& operator=(const HeldOpen&) = delete;
+
+  void Release() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
 
  private:
   HANDLE handle_;
@@ -133,6 +139,45 @@ TEST_F(ApplySetTest, DestinationHeldOpenKeepsItsContentAndTheOthersAreCopied) {
     EXPECT_EQ(FilesIn(StartDir).size(), 10u) << "five sources, five destinations, nothing else";
   }
 }
+
+struct HoldCase {
+  const char* label;
+  DWORD heldMs;
+  bool replaced;
+};
+
+class ApplyHeldForAWhileTest : public ApplySetTest,
+                               public ::testing::WithParamInterface<HoldCase> {};
+
+// A scanner or a preview pane holds a fresh file for a moment, and the
+// replace waits for it; the drill playing a sound holds it for longer, and
+// that row keeps its old file.
+TEST_P(ApplyHeldForAWhileTest, RowIsReplacedOnlyWhenLetGoSoonAndTheOthersAlways) {
+  MakeSet(1, "one");
+  MakeOldDestinations();
+  const int held = 1;
+  {
+    HeldOpen lock(Destination(held));
+    std::thread letGo([&lock] {
+      Sleep(GetParam().heldMs);
+      lock.Release();
+    });
+    ApplyCurrentSet();
+    letGo.join();
+  }
+  for (int row = 0; row < 5; ++row) {
+    const bool replaced = row != held || GetParam().replaced;
+    EXPECT_EQ(ReadBytes(Destination(row)),
+              replaced ? Content(1, row) : "old " + std::to_string(row))
+        << kDestinations[row];
+  }
+  EXPECT_EQ(FilesIn(StartDir).size(), 10u) << "five sources, five destinations, nothing else";
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, ApplyHeldForAWhileTest,
+                         ::testing::Values(HoldCase{"ForAMoment", 300, true},
+                                           HoldCase{"ForThreeSeconds", 3000, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // The held destination was read-only: it stays so, with its old content.
 TEST_F(ApplySetTest, ReadOnlyDestinationHeldOpenKeepsItsContentAndAttribute) {

@@ -456,6 +456,44 @@ TEST_F(SetFileTest, SaveInPlaceFlushesTheTarget) {
   EXPECT_EQ(calls.back().indexHigh, saved.nFileIndexHigh);
 }
 
+struct DeepCase {
+  const char* label;
+  std::size_t folderBytes;  // with its final "\\"
+  const char* name;
+  bool existing;
+};
+
+class SetFileDeepFolderTest : public SetFileTest, public ::testing::WithParamInterface<DeepCase> {};
+
+// Folders deeper than the system's own temporary names allow: the file fits,
+// so it is saved, beside a temporary file of a short name, or in place where
+// even that would not fit.
+TEST_P(SetFileDeepFolderTest, SavesByteForByteAndLeavesNoTemporaryFile) {
+  ASSERT_EQ(GetACP(), 932u);
+  const std::string folder = test::DeepFolder(folder_.Path(), GetParam().folderBytes);
+  ASSERT_EQ(folder.size(), GetParam().folderBytes);
+  const std::string target = folder + GetParam().name;
+  ASSERT_EQ(target.size(), 259u);
+  if (GetParam().existing) WriteBytes(target, "old\r\n");
+  SetTable = DistinctTable();
+
+  SaveSetFile(target);
+
+  EXPECT_EQ(SetFileName, target);
+  EXPECT_TRUE(ReadBytes(target) == EncodeSetFile(DistinctTable())) << "not the table";
+  EXPECT_EQ(FilesIn(folder), std::vector<std::string>{GetParam().name});
+  SetTable = before_;
+  LoadSetFile();
+  EXPECT_TRUE(SetTable == DistinctTable());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, SetFileDeepFolderTest,
+    ::testing::Values(DeepCase{"TemporaryNameJustFits", 250, "sets1.nam", true},
+                      DeepCase{"TemporaryNameTooLong", 254, "a.nam", true},
+                      DeepCase{"TemporaryNameTooLongNewFile", 254, "b.nam", false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 struct Device {
   const char* name;
   bool isNull;

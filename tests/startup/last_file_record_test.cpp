@@ -163,6 +163,27 @@ TEST_P(RecordHardNameTest, IsWrittenAndReadInAStartDirOfThatName) {
 INSTANTIATE_TEST_SUITE_P(Names, RecordHardNameTest, ::testing::ValuesIn(test::kHardNames),
                          test::HardNameLabel);
 
+class RecordDeepStartDirTest : public LastFileRecordTest,
+                               public ::testing::WithParamInterface<std::size_t> {};
+
+// Start folders deeper than the system's own temporary names allow, where
+// teacher.ini still fits: it is written, and no temporary file stays.
+TEST_P(RecordDeepStartDirTest, IsWrittenByteForByteAndLeavesNoTemporaryFile) {
+  ASSERT_EQ(GetACP(), 932u);
+  StartDir = test::DeepFolder(folder_.Path(), GetParam());
+  ASSERT_EQ(StartDir.size(), GetParam());
+  WriteBytes(IniPath(), "[OTHER]\r\nkey=1\r\n[TEACHERFILE]\r\nteachername=old.nam\r\n");
+  SetFileName = "new.nam";
+
+  ASSERT_EQ(WriteError(), L"");
+
+  EXPECT_EQ(ReadBytes(IniPath()), "[OTHER]\r\nkey=1\r\n[TEACHERFILE]\r\nteachername=new.nam\r\n");
+  EXPECT_EQ(FilesIn(StartDir), std::vector<std::string>{"teacher.ini"});
+  EXPECT_EQ(ReadLastFileRecord(), "new.nam");
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, RecordDeepStartDirTest, ::testing::Values(247u, 248u));
+
 // A record of 135 keys in other sections, just short of a full page, so a
 // longer value makes the rewrite need one page more than the copy.
 std::string BigRecord() {

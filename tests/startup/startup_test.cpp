@@ -8,6 +8,7 @@
 #include "model/effect_set.h"
 #include "model/set_file.h"
 #include "model/set_file_codec.h"
+#include "support/blocking_disk.h"
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"
 
@@ -92,6 +93,48 @@ TEST_F(StartUpTest, RecordedNoFileIsANameLikeAnyOther) {
 
   EXPECT_EQ(SetFileName, "no file");
   EXPECT_TRUE(SetTable == NumberedTable());
+}
+
+// A recorded set file on a server out of reach: start-up goes on with "no
+// file" while its open still waits; the open, once it comes back, is closed
+// and its file not read.
+TEST_F(StartUpTest, RecordedFileWhoseOpenWaitsGivesNoFileAndItsLateOpenIsClosed) {
+  test::BlockingDisk disk;
+  ASSERT_FALSE(disk.Root().empty()) << "scripts/test.sh provides EFX_BLOCKING_DISK";
+  const std::string name = disk.NewBlockedName();
+  const test::BlockingDiskState before = disk.State();
+  ASSERT_EQ(before.waiting, 0);
+  WriteRecord(folder_.Dir(), disk.Blocked(name));
+
+  StartUp();
+
+  const test::BlockingDiskState during = disk.State();
+  disk.Release(name);
+  EXPECT_EQ(during.waiting, 1) << "the open no longer waited";
+  EXPECT_EQ(SetFileName, "no file");
+  EXPECT_EQ(CurrentSet, 1);
+  EXPECT_TRUE(SetTable == DefaultTable());
+  EXPECT_TRUE(test::BlockingDisk::WaitUntil([&] {
+    const test::BlockingDiskState now = disk.State();
+    return now.opened > before.opened && now.closed == now.opened;
+  })) << "the late open was not closed";
+  EXPECT_EQ(SetFileName, "no file");
+  EXPECT_TRUE(SetTable == DefaultTable());
+}
+
+// The same disk, the set file there opening at once: loaded as from any disk.
+TEST_F(StartUpTest, RecordedFileThatOpensAtOnceOnThatDiskIsLoaded) {
+  test::BlockingDisk disk;
+  ASSERT_FALSE(disk.Root().empty()) << "scripts/test.sh provides EFX_BLOCKING_DISK";
+  WriteRecord(folder_.Dir(), disk.Ready());
+
+  StartUp();
+
+  EXPECT_EQ(SetFileName, disk.Ready());
+  EXPECT_EQ(CurrentSet, 1);
+  EXPECT_EQ(SetAt(0)[Field::SetName].View(), "served");
+  EXPECT_EQ(SetAt(0)[Field::CorrectImage].View(), "served.bmp");
+  EXPECT_EQ(SetAt(20)[Field::NormalImage].View(), "");
 }
 
 TEST(StartDirTest, FolderEndingInADoubleByteBackslashStillGetsOne) {

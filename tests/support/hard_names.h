@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <ostream>
 #include <string>
 
@@ -49,6 +51,23 @@ inline std::string MixedPath200(const std::string& base, const std::string& ext)
   const std::string tail = std::string("\x95\x5c") + ext;
   EXPECT_LT(head.size() + tail.size(), 200u) << "the base folder is too long: " << base;
   return head + std::string(200 - head.size() - tail.size(), 'a') + tail;
+}
+
+// A folder under base of exactly `bytes` bytes with its final "\", made of
+// names of 表 (whose second byte is "\"), each made on the way.
+inline std::string DeepFolder(std::string folder, std::size_t bytes) {
+  constexpr std::size_t kLongestName = 100;
+  EXPECT_LT(folder.size() + 2, bytes) << "the base folder is too long: " << folder;
+  while (folder.size() + 2 < bytes) {
+    const std::size_t room = bytes - folder.size() - 2;
+    const std::size_t take = room <= kLongestName ? room : std::min(kLongestName, room - 2);
+    std::string name;
+    while (name.size() + 2 <= take) name += "\x95\x5c";
+    name.resize(take, 'a');
+    folder += "\\" + name;
+    CreateDirectoryA(folder.c_str(), nullptr);
+  }
+  return folder + "\\";
 }
 
 }  // namespace efx::test
