@@ -8,7 +8,10 @@
 #include <string_view>
 
 #include "model/ansi_path.h"
+#include "model/bitmap_writer.h"
 #include "model/effect_set.h"
+#include "model/media_file.h"
+#include "model/wave_writer.h"
 #include "startup/startup.h"
 
 namespace efx {
@@ -78,16 +81,31 @@ bool ReplaceWith(const char* temp, const std::string& destination) {
   return false;
 }
 
+bool IsPicture(Field source) {
+  return source == Field::CorrectImage || source == Field::WrongImage ||
+         source == Field::NormalImage;
+}
+
+// Decided by content, not name: pictures and sounds in a form the drill cannot
+// read are turned into a bitmap or a wave file; everything else is copied
+// byte for byte, with its attributes and time of last writing.
+bool WriteSource(const std::string& source, const char* temp, Field field) {
+  const MediaKind kind = SniffFile(source);
+  if (IsPicture(field) && IsConvertiblePicture(kind)) return WriteBitmapFrom(source, temp);
+  if (!IsPicture(field) && kind == MediaKind::Mp3) return WriteWaveFrom(source, temp);
+  return CopyFileA(source.c_str(), temp, TRUE);
+}
+
 // The copy is made beside the destination and put in its place only when
 // whole, so a full disk or a destination in use keeps the old file. The
 // temporary name ("~XXXX.tmp", 9 bytes) is no longer than any fixed name, so
 // it stays within the destination's 200 bytes.
-void ReplaceWithCopy(const std::string& source, const std::string& destination) {
+void ReplaceWithCopy(const std::string& source, const std::string& destination, Field field) {
   char temp[MAX_PATH];
   if (GetTempFileNameA(StartDir.c_str(), "~", 0, temp) == 0) return;
   // Copied onto an existing file, the source's attributes would not come along.
   DeleteFileA(temp);
-  if (!CopyFileA(source.c_str(), temp, TRUE)) {
+  if (!WriteSource(source, temp, field)) {
     // Another program took the name meanwhile: the file is not ours to delete.
     if (GetLastError() != ERROR_FILE_EXISTS) Remove(temp);
     return;
@@ -104,7 +122,7 @@ void ApplyRowOf(const EffectSet& set, const ApplyRow& row) {
   if (source.size() > kMaxPathBytes || destination.size() > kMaxPathBytes) return;
   std::optional<FileIdentity> sourceId = IdentityOf(source, GENERIC_READ);
   if (!sourceId || sourceId == IdentityOf(destination, 0)) return;
-  ReplaceWithCopy(source, destination);
+  ReplaceWithCopy(source, destination, row.source);
 }
 
 }  // namespace
