@@ -21,6 +21,34 @@ inline DWORD DeviceType(unsigned device) {
   return caps.dwReturn;
 }
 
+// The file the player has open.
+inline std::string PlayerFile(unsigned device) {
+  char file[MAX_PATH * 2] = {};
+  MCI_INFO_PARMSA info{};
+  info.lpstrReturn = file;
+  info.dwRetSize = sizeof file;
+  Mci(device, MCI_INFO, MCI_INFO_FILE | MCI_WAIT, &info);
+  return file;
+}
+
+inline DWORD_PTR PlayerStatus(unsigned device, DWORD item) {
+  MCI_STATUS_PARMS status{};
+  status.dwItem = item;
+  Mci(device, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, &status);
+  return status.dwReturn;
+}
+
+inline DWORD PlayerMode(unsigned device) {
+  return static_cast<DWORD>(PlayerStatus(device, MCI_STATUS_MODE));
+}
+
+inline DWORD PlayerLengthMs(unsigned device) {
+  MCI_SET_PARMS format{};
+  format.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
+  Mci(device, MCI_SET, MCI_SET_TIME_FORMAT | MCI_WAIT, &format);
+  return static_cast<DWORD>(PlayerStatus(device, MCI_STATUS_LENGTH));
+}
+
 // What the media layer itself says about opening path; empty when it opens.
 inline std::wstring MediaLayerComplaint(const std::string& path) {
   MCI_OPEN_PARMSA open{};
