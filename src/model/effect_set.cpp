@@ -13,9 +13,7 @@ void FieldText::Assign(std::string_view text) {
   std::copy_n(text.data(), size_, bytes_.begin());
 }
 
-bool IsSetIndex(int n) {
-  return n >= 0 && n < kSetCount;
-}
+bool IsSetIndex(int n) { return n >= 0 && n < kSetCount; }
 
 EffectSet& SetAt(int n) {
   if (!IsSetIndex(n)) throw std::out_of_range("effect set number out of range");
@@ -33,20 +31,14 @@ void FillWithDefaults(SetTableArray& table) {
   table.fill(defaults);
 }
 
-void ResetAllSets() {
-  FillWithDefaults(SetTable);
-}
+void ResetAllSets() { FillWithDefaults(SetTable); }
 
-void StoreFieldText(Field field, std::string_view text) {
-  SetAt(CurrentSet)[field].Assign(text);
-}
+void StoreFieldText(Field field, std::string_view text) { SetAt(CurrentSet)[field].Assign(text); }
 
 void CopyFieldFromTemplate(Field field) {
   SetAt(CurrentSet)[field] = SetAt(kTemplateSet)[field];
 }
 
-void CopySetFromTemplate() {
-  SetAt(CurrentSet) = SetAt(kTemplateSet);
-}
+void CopySetFromTemplate() { SetAt(CurrentSet) = SetAt(kTemplateSet); }
 
 }  // namespace efx

@@ -19,8 +19,8 @@ class MediaPlayer {
   // extension names (".wav" wave audio, ".mid" MIDI sequencer; an MP3 by its
   // content as wave audio) and starts it playing; returns at once. Throws
   // AppError with the media layer's own description (or "原因不明のｴﾗｰ")
-  // when the file cannot be opened, for an MP3 that cannot be decoded that of
-  // a damaged file.
+  // when the file cannot be opened; an MP3 that cannot be decoded is
+  // described as a damaged file.
   void OpenAndPlay(const std::string& ansiPath);
   bool IsOpen() const { return deviceId_ != 0; }
   // The open device, 0 when none.
