@@ -15,6 +15,11 @@ foreach(tool_source IN LISTS EFX_TEST_TOOLS)
   list(APPEND EFX_TOOL_TARGETS ${tool})
 endforeach()
 
+# Pictures and sounds made fresh for each run by ImageMagick, sox and lame.
+add_test(NAME test_media
+  COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/make_test_media.sh ${CMAKE_BINARY_DIR}/test-media)
+set_tests_properties(test_media PROPERTIES FIXTURES_SETUP test_media LABELS media)
+
 # One test executable per folder of tests/.
 foreach(suite core model startup controls ui e2e)
   file(GLOB suite_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${suite}/*.cpp)
@@ -32,7 +37,7 @@ foreach(suite core model startup controls ui e2e)
   endif()
   gtest_discover_tests(tests_${suite}
     DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 300 LABELS ${suite})
+    PROPERTIES TIMEOUT 300 LABELS ${suite} FIXTURES_REQUIRED test_media)
 endforeach()
 
 # The window's tests drive the same real file dialogs, with the same generated
@@ -41,6 +46,9 @@ if(TARGET tests_ui)
   target_sources(tests_ui PRIVATE ${CMAKE_SOURCE_DIR}/tests/controls/dialog_driver.cpp
                                   ${CMAKE_SOURCE_DIR}/tests/controls/media_fixtures.cpp)
   target_link_libraries(tests_ui PRIVATE winmm)
+endif()
+if(TARGET tests_model)
+  target_sources(tests_model PRIVATE ${CMAKE_SOURCE_DIR}/tests/controls/media_fixtures.cpp)
 endif()
 if(TARGET tests_e2e)
   target_sources(tests_e2e PRIVATE ${CMAKE_SOURCE_DIR}/tests/controls/media_fixtures.cpp)

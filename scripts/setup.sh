@@ -11,7 +11,7 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick
   locales fonts-ipafont-gothic fonts-ipafont-mincho fonts-wine
   clang libclang-rt-14-dev
-  sox
+  sox lame
   fuse3 libfuse3-dev gcc pkg-config
   zip unzip
 )

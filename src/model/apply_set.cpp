@@ -8,8 +8,11 @@
 #include <string_view>
 
 #include "model/ansi_path.h"
+#include "model/bitmap_writer.h"
 #include "model/effect_set.h"
+#include "model/media_file.h"
 #include "model/replace_file.h"
+#include "model/wave_writer.h"
 #include "startup/startup.h"
 
 namespace efx {
@@ -50,13 +53,28 @@ std::optional<FileIdentity> IdentityOf(const std::string& path, DWORD access) {
   return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
 }
 
-// Puts the row's source into the file at path, the destination's empty
-// replacement, with the source's attributes and time of last writing. Not
-// every system gives a copy onto an existing file the source's attributes.
-bool WriteRowFile(const std::string& source, const std::string& path) {
+// A copy onto the destination's empty replacement, with the source's
+// attributes and time of last writing. Not every system gives a copy onto an
+// existing file the source's attributes.
+bool CopyWithAttributes(const std::string& source, const std::string& path) {
   if (!CopyFileA(source.c_str(), path.c_str(), FALSE)) return false;
   const DWORD attributes = GetFileAttributesA(source.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && SetFileAttributesA(path.c_str(), attributes);
+}
+
+bool IsPicture(Field source) {
+  return source == Field::CorrectImage || source == Field::WrongImage ||
+         source == Field::NormalImage;
+}
+
+// Puts the row's source into the file at path. Decided by content, not name:
+// pictures and sounds in a form the drill cannot read are turned into a bitmap
+// or a wave file; everything else is copied byte for byte.
+bool WriteRowFile(const std::string& source, const std::string& path, Field field) {
+  const MediaKind kind = SniffFile(source);
+  if (IsPicture(field) && IsConvertiblePicture(kind)) return WriteBitmapFrom(source, path);
+  if (!IsPicture(field) && kind == MediaKind::Mp3) return WriteWaveFrom(source, path);
+  return CopyWithAttributes(source, path);
 }
 
 // The copy is made beside the destination and put in its place only when
@@ -65,12 +83,12 @@ bool WriteRowFile(const std::string& source, const std::string& path) {
 // within the destination's 200 bytes. A read-only copy of a read-only source
 // would otherwise refuse every later replace: the attribute is lifted for the
 // replace and given back when it fails.
-void ReplaceWithCopy(const std::string& source, const std::string& destination) {
+void ReplaceWithCopy(const std::string& source, const std::string& destination, Field field) {
   const DWORD attributes = GetFileAttributesA(destination.c_str());
   const bool readOnly =
       attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
   const auto fill = [&](const std::string& path) {
-    if (!WriteRowFile(source, path)) return false;
+    if (!WriteRowFile(source, path, field)) return false;
     if (readOnly) {
       SetFileAttributesA(destination.c_str(),
                          attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
@@ -91,7 +109,7 @@ void ApplyRowOf(const EffectSet& set, const ApplyRow& row) {
   if (source.size() > kMaxPathBytes || destination.size() > kMaxPathBytes) return;
   std::optional<FileIdentity> sourceId = IdentityOf(source, GENERIC_READ);
   if (!sourceId || sourceId == IdentityOf(destination, 0)) return;
-  ReplaceWithCopy(source, destination);
+  ReplaceWithCopy(source, destination, row.source);
 }
 
 }  // namespace

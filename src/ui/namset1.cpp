@@ -89,9 +89,14 @@ FileDialogSpec SetFileDialog(FileDialogKind kind, const wchar_t* defaultExt) {
 }  // namespace
 
 TForm1::TForm1(HWND owner)
-    : OpenDialog1(
-          {FileDialogKind::Open, L"wav(*.wav)|*.wav|wav,mid(*.wav,*.mid)|*.wav;*.mid", L""}),
-      OpenPictureDialog1({FileDialogKind::OpenPicture, L"ﾋﾞｯﾄﾏｯﾌﾟ（*.bmp)|*.bmp", L""}),
+    : OpenDialog1({FileDialogKind::Open,
+                   L"wav(*.wav)|*.wav|wav,mid(*.wav,*.mid)|*.wav;*.mid|"
+                   L"wav,mid,mp3(*.wav,*.mid,*.mp3)|*.wav;*.mid;*.mp3",
+                   L""}),
+      OpenPictureDialog1({FileDialogKind::OpenPicture,
+                          L"ﾋﾞｯﾄﾏｯﾌﾟ（*.bmp)|*.bmp|"
+                          L"画像（*.bmp;*.png;*.jpg;*.jpeg;*.gif）|*.bmp;*.png;*.jpg;*.jpeg;*.gif",
+                          L""}),
       OpenDialog2(SetFileDialog(FileDialogKind::Open, L"")),
       SaveDialog1(SetFileDialog(FileDialogKind::Save, L"nam")) {
   window_.onCommand = [this](int id, int code) { OnCommand(id, code); };

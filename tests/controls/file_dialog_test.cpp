@@ -14,6 +14,7 @@
 #include "support/ansi_wide.h"
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"
+#include "support/test_media.h"
 #include "ui/controls/hints.h"
 #include "ui/controls/picture_popup.h"
 #include "ui/controls/picture_preview.h"
@@ -257,6 +258,74 @@ TEST_F(FileDialogTest, PictureDialogPreviewsTheSelectedBitmap) {
   EXPECT_EQ(seen.hint, kPreviewHint);
   EXPECT_EQ(seen.popup.cx, 240);
   EXPECT_EQ(seen.popup.cy, 180);
+}
+
+// The popup's colour at a point once it has been painted there.
+COLORREF PopupColourAt(HWND popup, POINT at, COLORREF expected) {
+  COLORREF seen = CLR_INVALID;
+  test::WaitUntil([&] {
+    HDC dc = GetDC(popup);
+    seen = GetPixel(dc, at.x, at.y);
+    ReleaseDC(popup, dc);
+    return seen == expected;
+  });
+  return seen;
+}
+
+TEST_F(FileDialogTest, PictureDialogPreviewsPngJpegAndGifAndShowsThemAtFullSize) {
+  struct Case {
+    const char* name;
+    const wchar_t* size;
+    SIZE full;
+  };
+  const Case cases[] = {{"alpha.png", L" (40x30)", {40, 30}},
+                        {"photo.jpg", L" (64x48)", {64, 48}},
+                        {"anim.gif", L" (24x16)", {24, 16}}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(
+        CopyFileA(test::TestMedia(c.name).c_str(), (Media() + "\\" + c.name).c_str(), FALSE));
+  }
+  FileDialog dialog({FileDialogKind::OpenPicture,
+                     L"ﾋﾞｯﾄﾏｯﾌﾟ（*.bmp)|*.bmp|"
+                     L"画像（*.bmp;*.png;*.jpg;*.jpeg;*.gif）|*.bmp;*.png;*.jpg;*.jpeg;*.gif",
+                     L""});
+  ASSERT_EQ(Run(dialog, [&](HWND d) { ChooseFile(d, Wide(Media() + "\\alpha.png")); }),
+            Media() + "\\alpha.png");
+  struct Seen {
+    std::wstring label;
+    bool enabled = false;
+    SIZE popup{};
+  } seen[3];
+  COLORREF red = 0, white = 0;
+  Run(dialog, [&](HWND d) {
+    HWND button = test::FindControl(d, kPreviewButtonId);
+    test::SelectFilter(d, 1);
+    for (int i = 0; i < 3; ++i) {
+      test::WaitUntil([&] { return test::SelectListItem(d, Wide(cases[i].name)); });
+      seen[i].label = LabelAfter(d, cases[i].size);
+      seen[i].enabled = IsWindowEnabled(button);
+      seen[i].popup = PopupSizeAfterClicking(button);
+    }
+    test::SelectListItem(d, L"alpha.png");
+    LabelAfter(d, L" (40x30)");
+    PostMessageW(button, BM_CLICK, 0, 0);
+    HWND popup = nullptr;
+    test::WaitUntil([&] { return (popup = FindWindowW(kPicturePopupClass, nullptr)) != nullptr; });
+    red = PopupColourAt(popup, {5, 5}, RGB(255, 0, 0));
+    white = PopupColourAt(popup, {30, 5}, RGB(255, 255, 255));
+    PostMessageW(popup, WM_CLOSE, 0, 0);
+    test::WaitUntil([&] { return !IsWindow(popup); });
+    test::Cancel(d);
+  });
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(seen[i].label, cases[i].size);
+    EXPECT_TRUE(seen[i].enabled);
+    EXPECT_EQ(seen[i].popup.cx, cases[i].full.cx);
+    EXPECT_EQ(seen[i].popup.cy, cases[i].full.cy);
+  }
+  EXPECT_EQ(red, RGB(255, 0, 0));
+  EXPECT_EQ(white, RGB(255, 255, 255)) << "the transparent part on white";
 }
 
 }  // namespace

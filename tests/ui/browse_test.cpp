@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "controls/media_fixtures.h"
 #include "form_actions.h"
@@ -11,6 +12,9 @@
 #include "model/app_error.h"
 #include "model/effect_set.h"
 #include "support/hard_names.h"
+#include "support/test_media.h"
+#include "ui/controls/file_dialog.h"
+#include "ui/controls/picture_preview.h"
 
 namespace efx::test {
 namespace {
@@ -199,6 +203,109 @@ INSTANTIATE_TEST_SUITE_P(Names, BrowseHardNameTest, ::testing::ValuesIn(kHardNam
 TEST_F(BrowseHardPathTest, StoresShowsAndPlaysAMixedPathOfTwoHundredBytes) {
   ASSERT_EQ(GetACP(), 932u);
   BrowseBoth(MixedPath200(folder_.Path(), ".bmp"), MixedPath200(folder_.Path(), ".wav"));
+}
+
+// Pictures and sounds as teachers have them: the dialogs offer them, the
+// picture dialog previews them and a chosen MP3 is played, decoded.
+class BrowseMediaTest : public BrowseTest {
+ protected:
+  std::string Copy(const char* name) {
+    std::string path = folder_.Dir() + name;
+    EXPECT_TRUE(CopyFileA(TestMedia(name).c_str(), path.c_str(), FALSE)) << name;
+    return path;
+  }
+  static std::wstring PreviewLabel(HWND dialog, const std::wstring& name,
+                                   const std::wstring& expected) {
+    WaitUntil([&] { return SelectListItem(dialog, name); });
+    HWND label = FindControl(dialog, ui::kPreviewLabelId);
+    WaitUntil([&] { return ControlText(label) == expected; });
+    return ControlText(label);
+  }
+};
+
+TEST_F(BrowseMediaTest, PictureDialogOffersPngJpegAndGifShowsTheirSizesAndStoresTheChosenPath) {
+  const std::string png = Copy("alpha.png");
+  Copy("photo.jpg");
+  Copy("anim.gif");
+  Copy("damaged.png");
+  Open();
+  std::vector<std::wstring> filters;
+  std::wstring jpeg, gif, damaged;
+  PressWithDialog(C("Button9"), [&](HWND dialog) {
+    filters = FilterNames(dialog);
+    SelectFilter(dialog, 1);
+    jpeg = PreviewLabel(dialog, L"photo.jpg", L" (64x48)");
+    damaged = PreviewLabel(dialog, L"damaged.png", L"画像:");
+    gif = PreviewLabel(dialog, L"anim.gif", L" (24x16)");
+    ChooseFile(dialog, Wide(png));
+  });
+  EXPECT_EQ(filters, (std::vector<std::wstring>{L"ﾋﾞｯﾄﾏｯﾌﾟ（*.bmp)",
+                                                L"画像（*.bmp;*.png;*.jpg;*.jpeg;*.gif）"}));
+  EXPECT_EQ(jpeg, L" (64x48)");
+  EXPECT_EQ(damaged, L"画像:");
+  EXPECT_EQ(gif, L" (24x16)");
+  EXPECT_EQ(SetAt(1)[Field::NormalImage].View(), png) << "the path, not a converted copy";
+  EXPECT_EQ(Box(5), png);
+}
+
+TEST_F(BrowseMediaTest, ChosenMp3IsStoredAndPlayedFromAWaveDecodedFromIt) {
+  const std::string mp3 = Copy("stereo.mp3");
+  Copy("mono.mp3");
+  Open();
+  ErrorBoxWatcher errors;
+  std::vector<std::wstring> filters;
+  bool monoListed = false;
+  PressWithDialog(C("Button8"), [&](HWND dialog) {
+    filters = FilterNames(dialog);
+    SelectFilter(dialog, 2);
+    monoListed = WaitUntil([&] { return SelectListItem(dialog, L"mono.mp3"); });
+    ChooseFile(dialog, Wide(mp3));
+  });
+  EXPECT_EQ(filters, (std::vector<std::wstring>{L"wav(*.wav)", L"wav,mid(*.wav,*.mid)",
+                                                L"wav,mid,mp3(*.wav,*.mid,*.mp3)"}));
+  EXPECT_TRUE(monoListed);
+  EXPECT_EQ(SetAt(1)[Field::WrongSound].View(), mp3);
+  EXPECT_EQ(Box(4), mp3);
+  ASSERT_TRUE(form_->MediaPlayer1.IsOpen()) << errors.Last().text;
+  const unsigned device = form_->MediaPlayer1.DeviceId();
+  EXPECT_EQ(DeviceType(device), MCI_DEVTYPE_WAVEFORM_AUDIO);
+  EXPECT_EQ(PlayerMode(device), static_cast<DWORD>(MCI_MODE_PLAY));
+  EXPECT_NEAR(static_cast<int>(PlayerLengthMs(device)), 2000, 30)
+      << "the two seconds of stereo.mp3";
+  const std::wstring decoded = form_->MediaPlayer1.DecodedWave();
+  EXPECT_EQ(PlayerFile(device), ui::AnsiPath(decoded));
+  std::optional<Wave> wave = Wave::Read(ui::AnsiPath(decoded));
+  ASSERT_TRUE(wave);
+  EXPECT_EQ(wave->channels, 2);
+  EXPECT_EQ(wave->rate, 44100);
+
+  PressAndChoose(C("Button6"), Make("next.wav", WaveBytes(500)));
+  EXPECT_EQ(GetFileAttributesW(decoded.c_str()), INVALID_FILE_ATTRIBUTES)
+      << "the decoded wave goes with its sound";
+  EXPECT_EQ(errors.Count(), 0) << errors.Last().text;
+}
+
+TEST_F(BrowseMediaTest, Mp3ThatCannotBeDecodedIsReportedLikeADamagedWaveFile) {
+  const std::string damaged = Copy("damaged.mp3");
+  std::wstring complaint =
+      MediaLayerComplaint(Make("damaged.wav", std::string("RIFF\x10\0\0\0WAVEjunkjunkjunk", 24)));
+  ASSERT_FALSE(complaint.empty());
+  Open();
+  std::string shownBefore = Box(2);
+  {
+    ErrorBoxWatcher watcher;
+    PressWithDialog(C("Button6"), [&](HWND dialog) {
+      SelectFilter(dialog, 2);
+      ChooseFile(dialog, Wide(damaged));
+    });
+    ASSERT_EQ(watcher.Count(), 1);
+    EXPECT_EQ(watcher.Last().text, ReportText(complaint));
+    EXPECT_TRUE(watcher.Last().errorIcon);
+  }
+  EXPECT_EQ(SetAt(1)[Field::CorrectSound].View(), damaged) << "the path is stored first";
+  EXPECT_EQ(Box(2), shownBefore);
+  EXPECT_FALSE(form_->MediaPlayer1.IsOpen());
+  EXPECT_TRUE(form_->MediaPlayer1.DecodedWave().empty());
 }
 
 }  // namespace

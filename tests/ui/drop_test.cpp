@@ -15,6 +15,7 @@
 #include "model/app_error.h"
 #include "model/effect_set.h"
 #include "model/set_file.h"
+#include "support/test_media.h"
 
 namespace efx::test {
 namespace {
@@ -161,6 +162,24 @@ TEST_F(DropTest, DamagedSoundOnASoundBoxIsReportedAsBrowsingReportsItStoredButNo
     EXPECT_FALSE(form_->MediaPlayer1.IsOpen());
   }
   EXPECT_TRUE(IsWindow(Form()));
+}
+
+TEST_F(DropTest, Mp3OnASoundBoxIsStoredAndPlayedDecoded) {
+  Open();
+  std::string mp3 = folder_.Dir() + "seikai.mp3";
+  ASSERT_TRUE(CopyFileA(TestMedia("mono.mp3").c_str(), mp3.c_str(), FALSE));
+  ErrorBoxWatcher errors;
+
+  EXPECT_TRUE(Drop({mp3}, On("Edit4")));
+
+  EXPECT_EQ(SetAt(1)[Field::CorrectSound].View(), mp3);
+  EXPECT_EQ(Box(2), mp3);
+  ASSERT_TRUE(form_->MediaPlayer1.IsOpen()) << errors.Last().text;
+  unsigned device = form_->MediaPlayer1.DeviceId();
+  EXPECT_EQ(DeviceType(device), MCI_DEVTYPE_WAVEFORM_AUDIO);
+  EXPECT_EQ(PlayerMode(device), static_cast<DWORD>(MCI_MODE_PLAY));
+  EXPECT_NEAR(static_cast<int>(PlayerLengthMs(device)), 1000, 30) << "the second of mono.mp3";
+  EXPECT_EQ(errors.Count(), 0) << errors.Last().text;
 }
 
 struct WindowPlace {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "controls/dialog_driver.h"
 #include "form_fixture.h"
@@ -61,6 +62,18 @@ inline DialogOpening Observe(HWND dialog) {
   SendDlgItemMessageW(dialog, cmb1, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(filter));
   std::wstring field = ControlText(FileNameField(dialog));
   return {filter, field.substr(field.rfind(L'\\') + 1)};
+}
+
+// Every filter the dialog offers, in order.
+inline std::vector<std::wstring> FilterNames(HWND dialog) {
+  std::vector<std::wstring> names;
+  LRESULT count = SendDlgItemMessageW(dialog, cmb1, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    wchar_t name[128] = {};
+    SendDlgItemMessageW(dialog, cmb1, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(name));
+    names.push_back(name);
+  }
+  return names;
 }
 
 inline void PressAndChoose(HWND button, const std::string& name) {

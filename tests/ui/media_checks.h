@@ -31,11 +31,22 @@ inline std::string PlayerFile(unsigned device) {
   return file;
 }
 
-inline DWORD PlayerMode(unsigned device) {
+inline DWORD_PTR PlayerStatus(unsigned device, DWORD item) {
   MCI_STATUS_PARMS status{};
-  status.dwItem = MCI_STATUS_MODE;
+  status.dwItem = item;
   Mci(device, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, &status);
-  return static_cast<DWORD>(status.dwReturn);
+  return status.dwReturn;
+}
+
+inline DWORD PlayerMode(unsigned device) {
+  return static_cast<DWORD>(PlayerStatus(device, MCI_STATUS_MODE));
+}
+
+inline DWORD PlayerLengthMs(unsigned device) {
+  MCI_SET_PARMS format{};
+  format.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
+  Mci(device, MCI_SET, MCI_SET_TIME_FORMAT | MCI_WAIT, &format);
+  return static_cast<DWORD>(PlayerStatus(device, MCI_STATUS_LENGTH));
 }
 
 // What the media layer itself says about opening path; empty when it opens.

@@ -9,7 +9,10 @@
 #include "model/ansi_path.h"
 #include "model/ansi_text.h"
 #include "model/app_error.h"
+#include "model/media_file.h"
+#include "model/wave_writer.h"
 #include "system/lazy_dll.h"
+#include "ui/controls/file_dialog.h"
 
 namespace efx::ui {
 namespace {
@@ -38,6 +41,20 @@ const char* DeviceTypeFor(const std::string& path) {
   return nullptr;
 }
 
+// The MP3 decoded into a wave file in the temporary folder; reported as the
+// media layer reports a damaged wave file when it cannot be decoded.
+std::wstring DecodeToWave(const std::string& mp3) {
+  wchar_t folder[MAX_PATH], file[MAX_PATH];
+  if (GetTempPathW(MAX_PATH, folder) == 0 || GetTempFileNameW(folder, L"efx", 0, file) == 0) {
+    throw AppError(MediaErrorText(MCIERR_INVALID_FILE));
+  }
+  if (!WriteWaveFrom(mp3, AnsiPath(file))) {
+    DeleteFileW(file);
+    throw AppError(MediaErrorText(MCIERR_INVALID_FILE));
+  }
+  return file;
+}
+
 }  // namespace
 
 std::wstring MediaErrorText(unsigned long error) {
@@ -51,13 +68,20 @@ MediaPlayer::~MediaPlayer() {
   Close();
 }
 
+// An MP3, whatever its name, is played from a wave file decoded from it.
 void MediaPlayer::OpenAndPlay(const std::string& ansiPath) {
   Close();
+  const bool mp3 = SniffFile(ansiPath) == MediaKind::Mp3;
+  if (mp3) decodedWave_ = DecodeToWave(ansiPath);
+  const std::string playable = mp3 ? AnsiPath(decodedWave_) : ansiPath;
   MCI_OPEN_PARMSA open{};
-  open.lpstrElementName = ansiPath.c_str();
-  open.lpstrDeviceType = DeviceTypeFor(ansiPath);
+  open.lpstrElementName = playable.c_str();
+  open.lpstrDeviceType = mp3 ? "waveaudio" : DeviceTypeFor(ansiPath);
   DWORD flags = MCI_OPEN_ELEMENT | MCI_WAIT | (open.lpstrDeviceType ? MCI_OPEN_TYPE : 0);
-  if (MCIERROR error = SendMci(0, MCI_OPEN, flags, &open)) throw AppError(MediaErrorText(error));
+  if (MCIERROR error = SendMci(0, MCI_OPEN, flags, &open)) {
+    RemoveDecodedWave();
+    throw AppError(MediaErrorText(error));
+  }
   deviceId_ = open.wDeviceID;
   // Played in the background; a sound that does not play is not reported.
   MCI_PLAY_PARMS play{};
@@ -66,9 +90,14 @@ void MediaPlayer::OpenAndPlay(const std::string& ansiPath) {
 
 // Closing also stops a sound still playing.
 void MediaPlayer::Close() {
-  if (deviceId_ == 0) return;
-  SendMci(deviceId_, MCI_CLOSE, MCI_WAIT, nullptr);
+  if (deviceId_ != 0) SendMci(deviceId_, MCI_CLOSE, MCI_WAIT, nullptr);
   deviceId_ = 0;
+  RemoveDecodedWave();
+}
+
+void MediaPlayer::RemoveDecodedWave() {
+  if (!decodedWave_.empty()) DeleteFileW(decodedWave_.c_str());
+  decodedWave_.clear();
 }
 
 }  // namespace efx::ui

@@ -1,5 +1,6 @@
 #include "ui/controls/picture_popup.h"
 
+#include "ui/controls/picture_file.h"
 #include "ui/controls/window.h"
 
 namespace efx::ui {
@@ -43,8 +44,7 @@ LRESULT CALLBACK PopupProc(HWND popup, UINT message, WPARAM wParam, LPARAM lPara
 }  // namespace
 
 HWND ShowPictureFullSize(HWND owner, const std::wstring& path) {
-  auto picture = static_cast<HBITMAP>(
-      LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+  HBITMAP picture = LoadPictureFile(path);
   if (!picture) return nullptr;
   RegisterClassOnce(kPicturePopupClass, PopupProc, nullptr);
   BITMAP info{};

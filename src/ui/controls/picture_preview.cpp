@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ui/controls/hints.h"
+#include "ui/controls/picture_file.h"
 #include "ui/controls/picture_popup.h"
 
 namespace efx::ui {
@@ -148,8 +149,7 @@ void PicturePreview::Init(HWND child) {
 void PicturePreview::ShowSelection(HWND child) {
   if (picture_) DeleteObject(picture_);
   path_ = SelectedPath(child);
-  picture_ = static_cast<HBITMAP>(LoadImageW(nullptr, path_.c_str(), IMAGE_BITMAP, 0, 0,
-                                             LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+  picture_ = LoadPictureFile(path_);
   SetDlgItemTextW(child, kPreviewLabelId, picture_ ? SizeText(picture_).c_str() : kNoPicture);
   EnableWindow(GetDlgItem(child, kPreviewButtonId), picture_ != nullptr);
   InvalidateRect(GetDlgItem(child, kPreviewImageId), nullptr, TRUE);

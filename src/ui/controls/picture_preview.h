@@ -1,5 +1,5 @@
 #pragma once
-// The preview beside the picture dialog's file list: the selected bitmap
+// The preview beside the picture dialog's file list: the selected picture
 // scaled to fit, its size, and a button that shows it at full size.
 #include <windows.h>
 #include <commdlg.h>

@@ -1,0 +1,71 @@
+#include "model/media_file.h"
+
+namespace efx {
+namespace {
+
+HANDLE OpenForReading(const std::string& path) {
+  return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool ReadExactly(HANDLE file, char* into, DWORD bytes) {
+  DWORD got = 0;
+  return ReadFile(file, into, bytes, &got, nullptr) && got == bytes;
+}
+
+}  // namespace
+
+MediaKind SniffFile(const std::string& path) {
+  HANDLE file = OpenForReading(path);
+  if (file == INVALID_HANDLE_VALUE) return MediaKind::Other;
+  char head[kSniffBytes];
+  DWORD got = 0;
+  BOOL read = ReadFile(file, head, sizeof head, &got, nullptr);
+  CloseHandle(file);
+  return read ? SniffMedia(std::string_view(head, got)) : MediaKind::Other;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
+  HANDLE file = OpenForReading(path);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<std::string> bytes;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file, &size) && static_cast<std::uint64_t>(size.QuadPart) <= maxBytes) {
+    bytes.emplace(static_cast<std::size_t>(size.QuadPart), '\0');
+    if (!ReadExactly(file, bytes->data(), static_cast<DWORD>(bytes->size()))) bytes.reset();
+  }
+  CloseHandle(file);
+  return bytes;
+}
+
+OutputFile::OutputFile(const std::string& path)
+    : path_(path),
+      handle_(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+
+OutputFile::~OutputFile() {
+  if (!IsOpen()) return;
+  CloseHandle(handle_);
+  DeleteFileA(path_.c_str());
+}
+
+bool OutputFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
+  LARGE_INTEGER position{};
+  position.QuadPart = static_cast<LONGLONG>(offset);
+  return SetFilePointerEx(handle_, position, nullptr, FILE_BEGIN) && Append(bytes);
+}
+
+bool OutputFile::Append(std::string_view bytes) {
+  DWORD written = 0;
+  return WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+         written == bytes.size();
+}
+
+bool OutputFile::Keep() {
+  BOOL closed = CloseHandle(handle_);
+  handle_ = INVALID_HANDLE_VALUE;
+  if (!closed) DeleteFileA(path_.c_str());
+  return closed;
+}
+
+}  // namespace efx

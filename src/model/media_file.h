@@ -1,0 +1,40 @@
+#pragma once
+// Reading and writing the media files that applying a set turns into what the
+// drill program reads.
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/media_kind.h"
+
+namespace efx {
+
+// Other when the file cannot be read.
+MediaKind SniffFile(const std::string& path);
+
+// Nothing when the file cannot be read whole or is larger than maxBytes.
+std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t maxBytes);
+
+// A file written from scratch at a given path, removed again unless kept.
+class OutputFile {
+ public:
+  explicit OutputFile(const std::string& path);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+  bool WriteAt(std::uint64_t offset, std::string_view bytes);
+  bool Append(std::string_view bytes);
+  // Closes the file and keeps it; false when it could not be closed.
+  bool Keep();
+
+ private:
+  std::string path_;
+  HANDLE handle_;
+};
+
+}  // namespace efx

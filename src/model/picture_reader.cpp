@@ -1,0 +1,132 @@
+#include "model/picture_reader.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <wincodec.h>
+#include <wrl/client.h>
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "model/ansi_text.h"
+#include "model/app_error.h"
+#include "system/lazy_dll.h"
+
+namespace efx {
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+constexpr wchar_t kOle32[] = L"ole32.dll";
+// Rows converted at a time, so that memory does not grow with the picture.
+constexpr unsigned kBandRows = 64;
+constexpr unsigned kBgra = 4;
+
+// The imaging component creates its decoders through COM.
+class ComUse {
+ public:
+  ComUse() {
+    static LazyDllFunction<decltype(&CoInitializeEx)> initialize{kOle32, "CoInitializeEx"};
+    initialized_ = SUCCEEDED(initialize(nullptr, COINIT_APARTMENTTHREADED));
+  }
+  ~ComUse() {
+    static LazyDllFunction<decltype(&CoUninitialize)> uninitialize{kOle32, "CoUninitialize"};
+    if (initialized_) uninitialize();
+  }
+  ComUse(const ComUse&) = delete;
+  ComUse& operator=(const ComUse&) = delete;
+
+ private:
+  bool initialized_;
+};
+
+ComPtr<IWICImagingFactory> CreateFactory() {
+  static LazyDllFunction<decltype(&CoCreateInstance)> create{kOle32, "CoCreateInstance"};
+  ComPtr<IWICImagingFactory> factory;
+  create(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IWICImagingFactory),
+         reinterpret_cast<void**>(factory.GetAddressOf()));
+  return factory;
+}
+
+// Straight (not premultiplied) alpha over white.
+unsigned char OnWhite(unsigned char colour, unsigned char alpha) {
+  return static_cast<unsigned char>((colour * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
+}  // namespace
+
+// Members in this order: COM outlives the objects it made.
+struct PictureReader::Decoder {
+  ComUse com;
+  ComPtr<IWICFormatConverter> converter;
+  UINT width = 0;
+  UINT height = 0;
+  std::vector<unsigned char> band;
+};
+
+PictureReader::PictureReader(std::unique_ptr<Decoder> decoder) : decoder_(std::move(decoder)) {}
+PictureReader::~PictureReader() = default;
+
+std::unique_ptr<PictureReader> PictureReader::Open(const std::string& path) {
+  try {
+    auto decoder = std::make_unique<Decoder>();
+    ComPtr<IWICImagingFactory> factory = CreateFactory();
+    ComPtr<IWICBitmapDecoder> file;
+    ComPtr<IWICBitmapFrameDecode> frame;
+    if (!factory ||
+        FAILED(factory->CreateDecoderFromFilename(AnsiToWide(path).c_str(), nullptr, GENERIC_READ,
+                                                  WICDecodeMetadataCacheOnDemand, &file)) ||
+        FAILED(file->GetFrame(0, &frame)) ||
+        FAILED(frame->GetSize(&decoder->width, &decoder->height)) ||
+        FAILED(factory->CreateFormatConverter(&decoder->converter)) ||
+        FAILED(decoder->converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA,
+                                              WICBitmapDitherTypeNone, nullptr, 0,
+                                              WICBitmapPaletteTypeCustom)) ||
+        decoder->width == 0 || decoder->height == 0) {
+      return nullptr;
+    }
+    return std::unique_ptr<PictureReader>(new PictureReader(std::move(decoder)));
+  } catch (const AppError&) {
+    return nullptr;  // the system has no imaging component
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+unsigned PictureReader::Width() const {
+  return decoder_->width;
+}
+
+unsigned PictureReader::Height() const {
+  return decoder_->height;
+}
+
+bool PictureReader::ReadRows(unsigned top, unsigned count, unsigned char* first,
+                             std::ptrdiff_t stride) {
+  const UINT width = decoder_->width, bgraStride = width * kBgra;
+  try {
+    decoder_->band.resize(std::size_t{bgraStride} * std::min(count, kBandRows));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (unsigned done = 0; done < count;) {
+    const unsigned rows = std::min(count - done, kBandRows);
+    const WICRect rect{0, static_cast<INT>(top + done), static_cast<INT>(width),
+                       static_cast<INT>(rows)};
+    if (FAILED(decoder_->converter->CopyPixels(&rect, bgraStride, bgraStride * rows,
+                                               decoder_->band.data()))) {
+      return false;
+    }
+    for (unsigned row = 0; row < rows; ++row, ++done) {
+      const unsigned char* from = decoder_->band.data() + std::size_t{bgraStride} * row;
+      unsigned char* to = first + stride * static_cast<std::ptrdiff_t>(done);
+      for (UINT x = 0; x < width; ++x, from += kBgra, to += 3) {
+        for (int c = 0; c < 3; ++c) to[c] = OnWhite(from[c], from[3]);
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace efx

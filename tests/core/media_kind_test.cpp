@@ -1,0 +1,136 @@
+#include "model/media_kind.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "model/mp3_frames.h"
+
+namespace efx {
+namespace {
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string bytes;
+  for (int v : values) bytes += static_cast<char>(v);
+  return bytes;
+}
+
+// MPEG-1 layer III, 128 kbit/s, 44100 Hz, joint stereo, no CRC: 417 bytes.
+const std::string kStereoHeader = Bytes({0xFF, 0xFB, 0x90, 0x64});
+// MPEG-2 layer III, 32 kbit/s, 22050 Hz, mono: 104 bytes.
+const std::string kMonoHeader = Bytes({0xFF, 0xF3, 0x40, 0xC4});
+
+std::string Id3Tag(int bodyBytes, bool footer) {
+  std::string tag = "ID3" + Bytes({4, 0, footer ? 0x10 : 0});
+  tag += Bytes({(bodyBytes >> 21) & 0x7F, (bodyBytes >> 14) & 0x7F, (bodyBytes >> 7) & 0x7F,
+                bodyBytes & 0x7F});
+  return tag + std::string(bodyBytes + (footer ? 10 : 0), '\0');
+}
+
+std::string Frame(const std::string& header, std::size_t bytes) {
+  return header + std::string(bytes - header.size(), '\x55');
+}
+
+TEST(SniffMedia, TellsEachKindByItsFirstBytesWhateverTheName) {
+  struct Case {
+    std::string head;
+    MediaKind kind;
+  };
+  const Case cases[] = {
+      {std::string("\x89PNG\r\n\x1A\n\0\0", 10), MediaKind::Png},
+      {Bytes({0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10}) + "JFIF", MediaKind::Jpeg},
+      {"GIF89a\x14\0\x0A\0", MediaKind::Gif},
+      {"GIF87a\x14\0\x0A\0", MediaKind::Gif},
+      {Id3Tag(300, false).substr(0, kSniffBytes), MediaKind::Mp3},
+      {kStereoHeader + "\0\0\0\0\0\0", MediaKind::Mp3},
+      {kMonoHeader, MediaKind::Mp3},
+      {"BM\x36\0\0\0\0\0\0\0", MediaKind::Other},
+      {"RIFF\x24\0\0\0WAVE", MediaKind::Other},
+      {"MThd\0\0\0\x06\0\0", MediaKind::Other},
+      {"GIF90a", MediaKind::Other},
+      {"\x89PNG", MediaKind::Other},                        // cut before the signature ends
+      {Bytes({0xFF, 0xFD, 0x90, 0x64}), MediaKind::Other},  // layer II
+      {Bytes({0xFF, 0xFB, 0xF0, 0x64}), MediaKind::Other},  // no such bitrate
+      {Bytes({0xFF, 0xFB, 0x9C, 0x64}), MediaKind::Other},  // no such sample rate
+      {"ID3\x04\0\0\x80\0\0\0", MediaKind::Other},          // a size no tag has
+      {"", MediaKind::Other},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SniffMedia(c.head), c.kind) << testing::PrintToString(c.head);
+}
+
+TEST(SniffMedia, OnlyPngJpegAndGifArePicturesToConvert) {
+  EXPECT_TRUE(IsConvertiblePicture(MediaKind::Png));
+  EXPECT_TRUE(IsConvertiblePicture(MediaKind::Jpeg));
+  EXPECT_TRUE(IsConvertiblePicture(MediaKind::Gif));
+  EXPECT_FALSE(IsConvertiblePicture(MediaKind::Mp3));
+  EXPECT_FALSE(IsConvertiblePicture(MediaKind::Other));
+}
+
+TEST(Id3TagSize, CountsHeaderBodyAndFooter) {
+  EXPECT_EQ(Id3TagSize(Id3Tag(300, false)), 310u);
+  EXPECT_EQ(Id3TagSize(Id3Tag(200000, false)), 200010u);
+  EXPECT_EQ(Id3TagSize(Id3Tag(300, true)), 320u);
+  EXPECT_EQ(Id3TagSize(kStereoHeader), 0u);
+  EXPECT_EQ(Id3TagSize("ID3\x04\0"), 0u);
+}
+
+TEST(ParseMp3Header, GivesRateChannelsAndFrameSize) {
+  auto stereo = ParseMp3Header(kStereoHeader);
+  ASSERT_TRUE(stereo);
+  EXPECT_EQ(stereo->sampleRate, 44100);
+  EXPECT_EQ(stereo->channels, 2);
+  EXPECT_EQ(stereo->bitrateKbps, 128);
+  EXPECT_EQ(stereo->samplesPerFrame, 1152);
+  EXPECT_EQ(stereo->frameBytes, 417u);
+  EXPECT_EQ(stereo->sideInfoEnd, 36u);
+  auto padded = ParseMp3Header(Bytes({0xFF, 0xFB, 0x92, 0x64}));
+  ASSERT_TRUE(padded);
+  EXPECT_EQ(padded->frameBytes, 418u);
+  auto mono = ParseMp3Header(kMonoHeader);
+  ASSERT_TRUE(mono);
+  EXPECT_EQ(mono->sampleRate, 22050);
+  EXPECT_EQ(mono->channels, 1);
+  EXPECT_EQ(mono->samplesPerFrame, 576);
+  EXPECT_EQ(mono->frameBytes, 104u);
+  EXPECT_EQ(mono->sideInfoEnd, 13u);
+  auto mpeg25 = ParseMp3Header(Bytes({0xFF, 0xE3, 0x18, 0xC4}));  // 8000 Hz, 8 kbit/s
+  ASSERT_TRUE(mpeg25);
+  EXPECT_EQ(mpeg25->sampleRate, 8000);
+}
+
+TEST(FindFirstFrame, SkipsWhatIsNoFrameAndFalseSyncs) {
+  const std::string junk = "junk" + Bytes({0xFF, 0xFB, 0x90, 0x64}) + "xx";  // a lone false sync
+  const std::string stream = junk + Frame(kStereoHeader, 417) + Frame(kStereoHeader, 417);
+  EXPECT_EQ(FindFirstFrame(stream, 0), junk.size());
+  EXPECT_EQ(FindFirstFrame(Frame(kMonoHeader, 104), 0), 0u) << "one frame to the end";
+  EXPECT_EQ(FindFirstFrame(std::string(5000, 'x'), 0), std::string::npos);
+  EXPECT_EQ(FindFirstFrame(Frame(kStereoHeader, 300), 0), std::string::npos) << "cut short";
+}
+
+// An encoder's first frame: "Info", frame count, then its own extension with
+// a delay of 576 and a padding of 1200 samples.
+std::string InfoFrame(const std::string& encoder, int frames) {
+  std::string frame = kStereoHeader + std::string(32, '\0') + "Info" + Bytes({0, 0, 0, 1});
+  frame += Bytes({0, 0, (frames >> 8) & 0xFF, frames & 0xFF});
+  std::string extension = encoder + std::string(21 - encoder.size(), '\0');
+  extension += Bytes({576 >> 4, ((576 & 0xF) << 4) | (1200 >> 8), 1200 & 0xFF});
+  return Frame(frame + extension, 417);
+}
+
+TEST(ParseInfoFrame, GivesTheSoundsOwnLengthAndWhereItStarts) {
+  const Mp3Header header = *ParseMp3Header(kStereoHeader);
+  auto lame = ParseInfoFrame(InfoFrame("LAME3.100", 100), header);
+  ASSERT_TRUE(lame);
+  ASSERT_TRUE(lame->samples);
+  EXPECT_EQ(*lame->samples, 100u * 1152 - 576 - 1200);
+  EXPECT_EQ(lame->leadingSamples, 576u + 529);
+  auto other = ParseInfoFrame(InfoFrame("Other", 100), header);
+  ASSERT_TRUE(other) << "still a frame without sound";
+  EXPECT_FALSE(other->samples);
+  EXPECT_EQ(other->leadingSamples, 0u);
+  EXPECT_FALSE(ParseInfoFrame(Frame(kStereoHeader, 417), header)) << "a frame of sound";
+}
+
+}  // namespace
+}  // namespace efx
