@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   sox
   zip unzip
+  python3
 )
 
 # The 32-bit Wine runs the i686 build, the release most users run.
