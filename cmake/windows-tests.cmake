@@ -15,6 +15,10 @@ foreach(tool_source IN LISTS EFX_TEST_TOOLS)
   list(APPEND EFX_TOOL_TARGETS ${tool})
 endforeach()
 
+# A DLL beside the test programs that the loading of DLLs must never find.
+add_library(efxplanted SHARED ${CMAKE_SOURCE_DIR}/tests/dlls/planted.cpp)
+set_target_properties(efxplanted PROPERTIES PREFIX "")
+
 # One test executable per folder of tests/.
 foreach(suite core model startup controls ui e2e)
   file(GLOB suite_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${suite}/*.cpp)
@@ -41,6 +45,9 @@ if(TARGET tests_ui)
   target_sources(tests_ui PRIVATE ${CMAKE_SOURCE_DIR}/tests/controls/dialog_driver.cpp
                                   ${CMAKE_SOURCE_DIR}/tests/controls/media_fixtures.cpp)
   target_link_libraries(tests_ui PRIVATE winmm)
+endif()
+if(TARGET tests_controls)
+  add_dependencies(tests_controls efxplanted)
 endif()
 if(TARGET tests_e2e)
   target_sources(tests_e2e PRIVATE ${CMAKE_SOURCE_DIR}/tests/controls/media_fixtures.cpp)
