@@ -20,6 +20,10 @@ add_test(NAME test_media
   COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/make_test_media.sh ${CMAKE_BINARY_DIR}/test-media)
 set_tests_properties(test_media PROPERTIES FIXTURES_SETUP test_media LABELS media)
 
+# A DLL beside the test programs that the loading of DLLs must never find.
+add_library(efxplanted SHARED ${CMAKE_SOURCE_DIR}/tests/dlls/planted.cpp)
+set_target_properties(efxplanted PROPERTIES PREFIX "")
+
 # One test executable per folder of tests/.
 foreach(suite core model startup controls ui e2e)
   file(GLOB suite_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${suite}/*.cpp)
@@ -49,6 +53,9 @@ if(TARGET tests_ui)
 endif()
 if(TARGET tests_model)
   target_sources(tests_model PRIVATE ${CMAKE_SOURCE_DIR}/tests/controls/media_fixtures.cpp)
+endif()
+if(TARGET tests_controls)
+  add_dependencies(tests_controls efxplanted)
 endif()
 if(TARGET tests_e2e)
   target_sources(tests_e2e PRIVATE ${CMAKE_SOURCE_DIR}/tests/controls/media_fixtures.cpp)

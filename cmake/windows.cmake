@@ -19,6 +19,10 @@ target_link_libraries(efx_win PUBLIC efx_core user32 gdi32 comctl32 shell32 ole3
 
 # Resources are linked into every executable that shows the window.
 set(EFX_RESOURCES ${CMAKE_SOURCE_DIR}/res/efxtune.rc)
+# windres reports no dependencies: a changed manifest, icon or glyph rebuilds the .rc.
+file(GLOB EFX_RESOURCE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/*.manifest
+  ${CMAKE_SOURCE_DIR}/res/*.ico ${CMAKE_SOURCE_DIR}/res/*.bmp)
+set_source_files_properties(${EFX_RESOURCES} PROPERTIES OBJECT_DEPENDS "${EFX_RESOURCE_FILES}")
 
 add_executable(efxtune WIN32 src/ui/main.cpp ${EFX_RESOURCES})
 target_link_libraries(efxtune PRIVATE efx_win)

@@ -14,6 +14,7 @@ packages=(
   sox lame
   fuse3 libfuse3-dev gcc pkg-config
   zip unzip
+  python3
 )
 
 # The 32-bit Wine runs the i686 build, the release most users run.

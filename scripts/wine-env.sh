@@ -44,6 +44,12 @@ wine_env_start() {
   # not inherit, and hold open, the output pipe of a test.
   # A new prefix is created here too (about 10 s).
   /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 </dev/null || true
+  # Debian's Wine 8.0 looks for fonts-wine's fonts in "<data dir>\../fonts",
+  # which does not exist, and without Marlett it draws the title bar's
+  # buttons and the scroll arrows as letters ("0 1 r"). The prefix's own
+  # Fonts folder is always searched.
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  [ -f "$fonts/marlett.ttf" ] || cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
 }
 
 # Holds Wine's desktop process for the whole run (see tests/tools/keep_desktop.cpp);

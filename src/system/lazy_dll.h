@@ -7,6 +7,18 @@
 
 namespace efx {
 
+// DLLs come from the system folder only: a DLL of the same name beside the
+// program (in the drill's folder, in a downloads folder) is never loaded.
+
+// The DLL from the system folder; nullptr with the system's error when missing.
+HMODULE LoadSystemDll(const wchar_t* dll);
+// The same by the system folder's full path, where the loader does not know
+// the flag that restricts its search (Windows 7 without its update).
+HMODULE LoadSystemDllByPath(const wchar_t* dll);
+// Makes the system folder the only place where this process's later loads
+// of DLLs by name look, where Windows can (Windows 8, Windows 7 updated).
+void SearchDllsInSystemFolderOnly();
+
 // The exported function; throws AppError with the system's text when the DLL
 // or the function is missing.
 FARPROC LoadDllFunction(const wchar_t* dll, const char* name);

@@ -1,5 +1,6 @@
 #include "ui/help_window.h"
 
+#include "system/windows_version.h"
 #include "ui/guide_text.h"
 
 namespace efx::ui {
@@ -18,7 +19,8 @@ LRESULT CALLBACK GuideProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       SetFocus(GetWindow(window, GW_CHILD));
       return 0;
     case WM_DESTROY:
-      DeleteObject(reinterpret_cast<HFONT>(SendMessageW(GetWindow(window, GW_CHILD), WM_GETFONT, 0, 0)));
+      DeleteObject(
+          reinterpret_cast<HFONT>(SendMessageW(GetWindow(window, GW_CHILD), WM_GETFONT, 0, 0)));
       return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -43,6 +45,12 @@ HFONT GuideFont() {
   return CreateFontIndirectW(&font);
 }
 
+// Windows Vista and later ship no engine for help files, only a stand-in
+// that says the help cannot be shown.
+bool EngineShowsHelpFiles() {
+  return RealWindowsVersion().major < 6;
+}
+
 bool FileExists(const std::string& path) {
   DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -56,8 +64,8 @@ HWND ShowGuideWindow(HWND owner) {
   HWND window = CreateWindowExW(0, kGuideClass, kGuideTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                 CW_USEDEFAULT, 520, 440, owner, nullptr, instance, nullptr);
   HWND text = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", kGuideText,
-                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY, 0,
-                              0, 0, 0, window, nullptr, instance, nullptr);
+                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY, 0, 0,
+                              0, 0, window, nullptr, instance, nullptr);
   SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(GuideFont()), FALSE);
   ShowWindow(window, SW_SHOWNORMAL);
   RECT client;
@@ -70,7 +78,8 @@ void Help::ShowContents(HWND owner, const std::string& helpFile) {
   helpFile_ = helpFile;
   // The engine asks its own questions about a missing file and then blocks
   // the quit command, so it is only asked for a file that is there.
-  if (FileExists(helpFile_) && WinHelpA(owner, helpFile_.c_str(), kHelpContents, 0)) {
+  if (EngineShowsHelpFiles() && FileExists(helpFile_) &&
+      WinHelpA(owner, helpFile_.c_str(), kHelpContents, 0)) {
     engineShowing_ = true;
     return;
   }

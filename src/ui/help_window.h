@@ -1,6 +1,6 @@
 #pragma once
-// Help: the Windows help engine where it can show the help file, otherwise a
-// guide window of our own (current Windows no longer ships the engine).
+// Help: the Windows help engine where it can show the help file (Windows
+// before Vista, with the file there), otherwise a guide window of our own.
 #include <windows.h>
 
 #include <string>

@@ -32,5 +32,23 @@ TEST(HelpTest, MissingHelpFileShowsTheGuideWindowOnceWithoutAskingTheEngine) {
   DestroyWindow(guide);
 }
 
+// Wine reports Windows 10 here, as current Windows: its help engine is only a
+// stand-in, so a help file beside the program does not bring it up.
+TEST(HelpTest, OnCurrentWindowsAHelpFileStillShowsTheGuide) {
+  char folder[MAX_PATH];
+  GetTempPathA(MAX_PATH, folder);
+  std::string file = std::string(folder) + "efxtune.hlp";
+  HANDLE handle = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  CloseHandle(handle);
+  Help help;
+  help.ShowContents(nullptr, file);
+  EXPECT_TRUE(IsWindow(help.GuideWindow()));
+  EXPECT_EQ(FindWindowW(L"MS_WINHELP", nullptr), nullptr);
+  help.Quit(nullptr);
+  DestroyWindow(help.GuideWindow());
+  DeleteFileA(file.c_str());
+}
+
 }  // namespace
 }  // namespace efx::ui
