@@ -84,11 +84,12 @@ scratch_disks_mount() {
 blocking_disk_mount() {
   local base=$1 source
   source="$(dirname "${BASH_SOURCE[0]}")/../tests/fuse/blocking_fs.c"
+  # A run that was killed may have left its mount, its file system gone.
+  umount -l "$base/blocking" 2>/dev/null || true
   mkdir -p "$base/blocking"
   if [ ! -x "$base/blocking_fs" ] || [ "$source" -nt "$base/blocking_fs" ]; then
     cc -O2 -Wall -o "$base/blocking_fs" "$source" $(pkg-config --cflags --libs fuse3)
   fi
-  mountpoint -q "$base/blocking" && umount "$base/blocking"
   "$base/blocking_fs" "$base/blocking" >"$base/blocking_fs.log" 2>&1 </dev/null &
   efx_blocking_fs_pid=$!
   efx_mounts+=("$base/blocking")
