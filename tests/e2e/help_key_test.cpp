@@ -48,7 +48,8 @@ TEST_P(HelpKeyTest, F1OpensTheHelpAndTheFocusStaysWhereItWas) {
 
   HWND guide = WaitForTopWindow(run.Id(), nullptr, ui::kGuideTitle);
   ASSERT_NE(guide, nullptr) << "F1 opened no help";
-  EXPECT_EQ(FindTopWindow(run.Id(), L"MS_WINHELP", nullptr), nullptr);
+  // The help engine runs as a process of its own.
+  EXPECT_EQ(FindWindowW(L"MS_WINHELP", nullptr), nullptr);
   PostMessageW(guide, WM_CLOSE, 0, 0);
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(guide); }));
   EXPECT_TRUE(WaitUntil([&] { return FocusOf(thread) == focused; }))
