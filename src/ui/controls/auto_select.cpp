@@ -1,11 +1,12 @@
 #include "ui/controls/auto_select.h"
 
 #include "ui/controls/error_report.h"
+#include "ui/controls/subclass.h"
 
 namespace efx::ui {
 namespace {
 
-constexpr wchar_t kOldProcProp[] = L"efx.autoselect.proc";
+constexpr wchar_t kLayer[] = L"efx.autoselect.proc";
 
 bool ClickedIntoSelf(HWND edit) {
   if (GetKeyState(VK_LBUTTON) >= 0) return false;
@@ -15,8 +16,7 @@ bool ClickedIntoSelf(HWND edit) {
 }
 
 LRESULT CALLBACK AutoSelectProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto old = reinterpret_cast<WNDPROC>(GetPropW(edit, kOldProcProp));
-  LRESULT result = CallWindowProcW(old, edit, message, wParam, lParam);
+  LRESULT result = CallReplacedProc(kLayer, edit, message, wParam, lParam);
   if (message == WM_SETFOCUS) {
     Guarded(
         [&]() -> LRESULT {
@@ -24,8 +24,6 @@ LRESULT CALLBACK AutoSelectProc(HWND edit, UINT message, WPARAM wParam, LPARAM l
           return 0;
         },
         0);
-  } else if (message == WM_NCDESTROY) {
-    RemovePropW(edit, kOldProcProp);
   }
   return result;
 }
@@ -33,8 +31,7 @@ LRESULT CALLBACK AutoSelectProc(HWND edit, UINT message, WPARAM wParam, LPARAM l
 }  // namespace
 
 void SelectAllOnFocus(HWND edit) {
-  LONG_PTR old = SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AutoSelectProc));
-  SetPropW(edit, kOldProcProp, reinterpret_cast<HANDLE>(old));
+  Subclass(edit, kLayer, AutoSelectProc);
 }
 
 }  // namespace efx::ui

@@ -1,9 +1,11 @@
 #include "ui/controls/open_request.h"
 
+#include "ui/controls/subclass.h"
+
 namespace efx::ui {
 namespace {
 
-constexpr wchar_t kOldProcProp[] = L"efx.openrequest.proc";
+constexpr wchar_t kLayer[] = L"efx.openrequest.proc";
 constexpr LPARAM kKeyWasDown = 1 << 30;
 
 // One request per press, however long the key is held.
@@ -13,13 +15,10 @@ bool IsOpenKey(UINT message, WPARAM key, LPARAM flags) {
 
 // The box does its own work first: a double-click selects a word, as ever.
 LRESULT CALLBACK OpenRequestProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto old = reinterpret_cast<WNDPROC>(GetPropW(edit, kOldProcProp));
-  LRESULT result = CallWindowProcW(old, edit, message, wParam, lParam);
+  LRESULT result = CallReplacedProc(kLayer, edit, message, wParam, lParam);
   if (message == WM_LBUTTONDBLCLK || IsOpenKey(message, wParam, lParam)) {
     SendMessageW(GetParent(edit), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(edit), kOpenRequest),
                  reinterpret_cast<LPARAM>(edit));
-  } else if (message == WM_NCDESTROY) {
-    RemovePropW(edit, kOldProcProp);
   }
   return result;
 }
@@ -27,8 +26,7 @@ LRESULT CALLBACK OpenRequestProc(HWND edit, UINT message, WPARAM wParam, LPARAM 
 }  // namespace
 
 void RequestOpenOnDoubleClick(HWND edit) {
-  LONG_PTR old = SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OpenRequestProc));
-  SetPropW(edit, kOldProcProp, reinterpret_cast<HANDLE>(old));
+  Subclass(edit, kLayer, OpenRequestProc);
 }
 
 }  // namespace efx::ui
