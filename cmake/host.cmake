@@ -15,11 +15,16 @@ if(EFX_TESTS)
   gtest_discover_tests(tests_core_host PROPERTIES LABELS host)
 endif()
 
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND EXISTS ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_set_file.cpp)
-  add_executable(fuzz_set_file tests/fuzz/fuzz_set_file.cpp)
-  target_compile_options(fuzz_set_file PRIVATE -fsanitize=fuzzer)
-  target_link_options(fuzz_set_file PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(fuzz_set_file PRIVATE efx_core)
+# One fuzz target a file of tests/fuzz/.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  file(GLOB EFX_FUZZ_TARGETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*.cpp)
+  foreach(fuzz_source IN LISTS EFX_FUZZ_TARGETS)
+    get_filename_component(fuzz ${fuzz_source} NAME_WE)
+    add_executable(${fuzz} ${fuzz_source})
+    target_compile_options(${fuzz} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${fuzz} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${fuzz} PRIVATE efx_core)
+  endforeach()
 endif()
 
 # Benchmarks measure the core as it ships: no sanitizers.

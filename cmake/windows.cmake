@@ -6,6 +6,7 @@ add_link_options(-static)
 
 file(GLOB_RECURSE EFX_WIN_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/model/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/media/*.cpp
   ${CMAKE_SOURCE_DIR}/src/startup/*.cpp
   ${CMAKE_SOURCE_DIR}/src/system/*.cpp
   ${CMAKE_SOURCE_DIR}/src/ui/*.cpp)

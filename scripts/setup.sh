@@ -4,14 +4,17 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build make
+  cmake ninja-build make ccache
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64
   googletest
   wine64 wine32:i386
   xvfb xauth x11-utils xdotool imagemagick
   locales fonts-ipafont-gothic fonts-ipafont-mincho fonts-wine
   clang libclang-rt-14-dev
-  sox lame
+  sox lame ffmpeg
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-libav
+  gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-good:i386 gstreamer1.0-plugins-ugly:i386
+  gstreamer1.0-libav:i386
   fuse3 libfuse3-dev gcc pkg-config
   zip unzip
   python3

@@ -57,14 +57,22 @@ report_second_goes() {
   fi
 }
 
+# The two suites run side by side where the kernel runs both: each has its own
+# prefix, display and disks. The i686 suite's output is kept whole in a file
+# and shown when the x86_64 one, which is shown as it goes, has ended.
 status=0
-windows_suite "$build/win64" /usr/lib/wine/wine64 "$@" || status=1
-# Some kernels run no 32-bit programs at all (IA-32 emulation switched off);
-# there the i686 suite is built, which catches what only its compiler sees,
-# but cannot be run.
 if /usr/lib/wine/wine --version >/dev/null 2>&1; then
-  windows_suite "$build/win32" /usr/lib/wine/wine "$@" || status=1
+  win32_log="$build/win32/suite.log"
+  windows_suite "$build/win32" /usr/lib/wine/wine "$@" >"$win32_log" 2>&1 &
+  win32_pid=$!
+  windows_suite "$build/win64" /usr/lib/wine/wine64 "$@" || status=1
+  wait "$win32_pid" || status=1
+  cat "$win32_log"
 else
+  windows_suite "$build/win64" /usr/lib/wine/wine64 "$@" || status=1
+  # Some kernels run no 32-bit programs at all (IA-32 emulation switched off);
+  # there the i686 suite is built, which catches what only its compiler sees,
+  # but cannot be run.
   echo "== Windows tests, win32: NOT RUN. This kernel cannot execute 32-bit programs"
   echo "   (/usr/lib/wine/wine: $(/usr/lib/wine/wine --version 2>&1 | tail -1 || true))."
   echo "   The i686 build and its tests were compiled; run this script on a kernel with"

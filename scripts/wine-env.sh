@@ -58,9 +58,18 @@ wine_desktop_keep() {
   "$efx_wine_loader" "$1" >/dev/null 2>&1 </dev/null &
   local i
   for i in $(seq 1 100); do
-    pgrep -f 'explorer.exe /desktop' >/dev/null && return 0
+    wine_desktop_running && return 0
     sleep 0.1
   done
+}
+
+# This prefix's desktop: the other architecture's suite may run beside this one.
+wine_desktop_running() {
+  local pid
+  for pid in $(pgrep -f 'explorer.exe /desktop'); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+  done
+  return 1
 }
 
 # Disks that fail for real: a tiny one that fills up and a read-only one.

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <string>
 
-#include "seconds.h"
 #include "model/apply_set.h"
 #include "model/effect_set.h"
-#include "startup/startup.h"
+#include "model/start_dir.h"
+#include "seconds.h"
 
 namespace {
 

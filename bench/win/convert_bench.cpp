@@ -13,8 +13,8 @@
 
 #include "model/apply_set.h"
 #include "model/effect_set.h"
+#include "model/start_dir.h"
 #include "seconds.h"
-#include "startup/startup.h"
 
 namespace {
 

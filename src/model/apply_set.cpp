@@ -7,13 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "model/ansi_path.h"
-#include "model/bitmap_writer.h"
+#include "media/drill_file.h"
 #include "model/effect_set.h"
-#include "model/media_file.h"
-#include "model/replace_file.h"
-#include "model/wave_writer.h"
-#include "startup/startup.h"
+#include "model/start_dir.h"
+#include "system/ansi_path.h"
+#include "system/replace_file.h"
 
 namespace efx {
 namespace {
@@ -22,13 +20,14 @@ namespace {
 struct ApplyRow {
   Field source;
   const char* destination;
+  DrillMedia media;
 };
 constexpr std::array<ApplyRow, 5> kApplyRows = {{
-    {Field::CorrectImage, "maru1.bmp"},
-    {Field::CorrectSound, "maru1.wav"},
-    {Field::WrongImage, "batu1.bmp"},
-    {Field::WrongSound, "batu1.wav"},
-    {Field::NormalImage, "mascot.bmp"},
+    {Field::CorrectImage, "maru1.bmp", DrillMedia::Picture},
+    {Field::CorrectSound, "maru1.wav", DrillMedia::Sound},
+    {Field::WrongImage, "batu1.bmp", DrillMedia::Picture},
+    {Field::WrongSound, "batu1.wav", DrillMedia::Sound},
+    {Field::NormalImage, "mascot.bmp", DrillMedia::Picture},
 }};
 
 constexpr std::size_t kMaxPathBytes = 200;
@@ -53,42 +52,19 @@ std::optional<FileIdentity> IdentityOf(const std::string& path, DWORD access) {
   return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
 }
 
-// A copy onto the destination's empty replacement, with the source's
-// attributes and time of last writing. Not every system gives a copy onto an
-// existing file the source's attributes.
-bool CopyWithAttributes(const std::string& source, const std::string& path) {
-  if (!CopyFileA(source.c_str(), path.c_str(), FALSE)) return false;
-  const DWORD attributes = GetFileAttributesA(source.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && SetFileAttributesA(path.c_str(), attributes);
-}
-
-bool IsPicture(Field source) {
-  return source == Field::CorrectImage || source == Field::WrongImage ||
-         source == Field::NormalImage;
-}
-
-// Puts the row's source into the file at path. Decided by content, not name:
-// pictures and sounds in a form the drill cannot read are turned into a bitmap
-// or a wave file; everything else is copied byte for byte.
-bool WriteRowFile(const std::string& source, const std::string& path, Field field) {
-  const MediaKind kind = SniffFile(source);
-  if (IsPicture(field) && IsConvertiblePicture(kind)) return WriteBitmapFrom(source, path);
-  if (!IsPicture(field) && kind == MediaKind::Mp3) return WriteWaveFrom(source, path);
-  return CopyWithAttributes(source, path);
-}
-
 // The copy is made beside the destination and put in its place only when
 // whole, so a full disk or a destination in use keeps the old file. The
 // temporary name (9 bytes) is no longer than any fixed name, so it stays
 // within the destination's 200 bytes. A read-only copy of a read-only source
 // would otherwise refuse every later replace: the attribute is lifted for the
 // replace and given back when it fails.
-void ReplaceWithCopy(const std::string& source, const std::string& destination, Field field) {
+void ReplaceWithCopy(const std::string& source, const std::string& destination,
+                     DrillMedia media) {
   const DWORD attributes = GetFileAttributesA(destination.c_str());
   const bool readOnly =
       attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
   const auto fill = [&](const std::string& path) {
-    if (!WriteRowFile(source, path, field)) return false;
+    if (!WriteDrillFile(source, path, media)) return false;
     if (readOnly) {
       SetFileAttributesA(destination.c_str(),
                          attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
@@ -109,7 +85,7 @@ void ApplyRowOf(const EffectSet& set, const ApplyRow& row) {
   if (source.size() > kMaxPathBytes || destination.size() > kMaxPathBytes) return;
   std::optional<FileIdentity> sourceId = IdentityOf(source, GENERIC_READ);
   if (!sourceId || sourceId == IdentityOf(destination, 0)) return;
-  ReplaceWithCopy(source, destination, row.source);
+  ReplaceWithCopy(source, destination, row.media);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// The whole of the program's data: 21 effect sets of six byte-string fields.
+// The model's heart: 21 effect sets of six byte-string fields, the whole of the
+// program's data; the set file and applying a set work on it.
 // OS-free: this header must not include windows.h.
 #include <array>
 #include <cstddef>

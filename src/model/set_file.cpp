@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "model/app_error.h"
-#include "model/replace_file.h"
 #include "model/set_file_codec.h"
-#include "model/timed_open.h"
+#include "system/app_error.h"
+#include "system/replace_file.h"
+#include "system/timed_open.h"
 
 namespace efx {
 

@@ -5,12 +5,12 @@
 #include <array>
 #include <vector>
 
-#include "model/ansi_path.h"
-#include "model/ansi_text.h"
-#include "model/app_error.h"
-#include "model/replace_file.h"
 #include "model/set_file.h"
-#include "startup/startup.h"
+#include "model/start_dir.h"
+#include "system/ansi_path.h"
+#include "system/ansi_text.h"
+#include "system/app_error.h"
+#include "system/replace_file.h"
 
 namespace efx {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <chrono>
 
-#include "model/ansi_path.h"
 #include "model/effect_set.h"
 #include "model/set_file.h"
 #include "startup/last_file_record.h"
+#include "system/ansi_path.h"
 
 namespace efx {
 namespace {

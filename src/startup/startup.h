@@ -1,10 +1,9 @@
 #pragma once
-#include <string>
+// Start-up (defaults, start folder, last-file record, first load) and what a
+// confirmed quit records.
+#include "model/start_dir.h"
 
 namespace efx {
-
-// The working directory at start-up, always ending in "\"; never changes.
-extern std::string StartDir;
 
 // Defaults, start directory, last-file record, first load.
 void StartUp();

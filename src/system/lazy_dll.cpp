@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "model/app_error.h"
+#include "system/app_error.h"
 
 namespace efx {
 namespace {

@@ -1,10 +1,10 @@
 // The command buttons: initialise, load, save, apply, help and quit.
-#include "model/ansi_path.h"
 #include "model/apply_set.h"
 #include "model/effect_set.h"
 #include "model/set_file.h"
+#include "model/start_dir.h"
 #include "startup/last_file_record.h"
-#include "startup/startup.h"
+#include "system/ansi_path.h"
 #include "ui/controls/warning_dialog.h"
 #include "ui/namset1.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "controls/media_fixtures.h"
-#include "model/app_error.h"
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"
+#include "system/app_error.h"
 #include "system/lazy_dll.h"
 
 namespace efx::ui {

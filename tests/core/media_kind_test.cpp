@@ -1,10 +1,10 @@
-#include "model/media_kind.h"
+#include "media/media_kind.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "model/mp3_frames.h"
+#include "media/mp3_frames.h"
 
 namespace efx {
 namespace {

@@ -1,4 +1,4 @@
-#include "model/ansi_path.h"
+#include "system/ansi_path.h"
 
 #include <windows.h>
 #include <gtest/gtest.h>

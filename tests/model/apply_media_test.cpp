@@ -12,7 +12,7 @@
 #include "controls/media_fixtures.h"
 #include "model/apply_set.h"
 #include "model/effect_set.h"
-#include "startup/startup.h"
+#include "model/start_dir.h"
 #include "support/scratch_folder.h"
 #include "support/test_media.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "model/effect_set.h"
-#include "startup/startup.h"
+#include "model/start_dir.h"
 #include "support/full_disk.h"
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"

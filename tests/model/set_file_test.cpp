@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "model/app_error.h"
 #include "model/effect_set.h"
 #include "model/set_file_codec.h"
 #include "support/broken_pipe_file.h"
@@ -16,6 +15,7 @@
 #include "support/full_disk.h"
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"
+#include "system/app_error.h"
 
 namespace efx {
 namespace {

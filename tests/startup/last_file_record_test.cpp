@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "model/app_error.h"
 #include "model/set_file.h"
-#include "startup/startup.h"
+#include "model/start_dir.h"
 #include "support/ansi_wide.h"
 #include "support/file_call_trace.h"
 #include "support/full_disk.h"
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"
+#include "system/app_error.h"
 
 namespace efx {
 namespace {

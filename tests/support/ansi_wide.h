@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "model/ansi_text.h"
+#include "system/ansi_text.h"
 
 namespace efx::test {
 

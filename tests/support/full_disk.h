@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <string>
 
-#include "model/ansi_path.h"
 #include "support/scratch_folder.h"
+#include "system/ansi_path.h"
 
 namespace efx::test {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "model/ansi_path.h"
+#include "system/ansi_path.h"
 
 namespace efx::test {
 

@@ -9,10 +9,11 @@
 #include "controls/media_fixtures.h"
 #include "form_actions.h"
 #include "media_checks.h"
-#include "model/app_error.h"
 #include "model/effect_set.h"
 #include "support/hard_names.h"
 #include "support/test_media.h"
+#include "system/app_error.h"
+#include "system/wide_path.h"
 #include "ui/controls/file_dialog.h"
 #include "ui/controls/picture_preview.h"
 
@@ -273,8 +274,8 @@ TEST_F(BrowseMediaTest, ChosenMp3IsStoredAndPlayedFromAWaveDecodedFromIt) {
   EXPECT_NEAR(static_cast<int>(PlayerLengthMs(device)), 2000, 30)
       << "the two seconds of stereo.mp3";
   const std::wstring decoded = form_->MediaPlayer1.DecodedWave();
-  EXPECT_EQ(PlayerFile(device), ui::AnsiPath(decoded));
-  std::optional<Wave> wave = Wave::Read(ui::AnsiPath(decoded));
+  EXPECT_EQ(PlayerFile(device), AnsiPath(decoded));
+  std::optional<Wave> wave = Wave::Read(AnsiPath(decoded));
   ASSERT_TRUE(wave);
   EXPECT_EQ(wave->channels, 2);
   EXPECT_EQ(wave->rate, 44100);

@@ -12,10 +12,10 @@
 #include "controls/media_fixtures.h"
 #include "form_actions.h"
 #include "media_checks.h"
-#include "model/app_error.h"
 #include "model/effect_set.h"
 #include "model/set_file.h"
 #include "support/test_media.h"
+#include "system/app_error.h"
 
 namespace efx::test {
 namespace {

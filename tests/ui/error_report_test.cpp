@@ -6,13 +6,13 @@
 #include <stdexcept>
 
 #include "form_fixture.h"
-#include "model/app_error.h"
 #include "model/effect_set.h"
 #include "mouse.h"
+#include "system/app_error.h"
 #include "ui/controls/error_report.h"
+#include "ui/controls/font.h"
 #include "ui/controls/form_window.h"
 #include "ui/controls/glyph_button.h"
-#include "ui/controls/font.h"
 #include "ui/resource_ids.h"
 
 namespace efx::test {

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "form_fixture.h"
-#include "mouse.h"
-#include "ui/controls/hints.h"
 #include "model/effect_set.h"
 #include "model/set_file.h"
-#include "startup/startup.h"
+#include "model/start_dir.h"
+#include "mouse.h"
 #include "support/broken_pipe_file.h"
+#include "ui/controls/hints.h"
 
 namespace efx::test {
 namespace {

@@ -12,10 +12,10 @@
 #include "controls/media_fixtures.h"
 #include "form_actions.h"
 #include "media_checks.h"
-#include "model/app_error.h"
 #include "model/effect_set.h"
 #include "mouse.h"
 #include "support/hard_names.h"
+#include "system/app_error.h"
 #include "ui/controls/picture_popup.h"
 
 namespace efx::test {

@@ -1,7 +1,7 @@
 #include "ui/controls/dropped_file.h"
 
-#include "ui/controls/file_dialog.h"
 #include "system/lazy_dll.h"
+#include "system/wide_path.h"
 
 namespace efx::ui {
 namespace {

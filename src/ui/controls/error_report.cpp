@@ -1,7 +1,7 @@
 #include "ui/controls/error_report.h"
 
-#include "model/ansi_text.h"
-#include "model/app_error.h"
+#include "system/ansi_text.h"
+#include "system/app_error.h"
 #include "ui/controls/window.h"
 
 namespace efx::ui {

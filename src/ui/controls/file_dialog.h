@@ -18,10 +18,6 @@ struct FileDialogSpec {
   std::wstring defaultExt;
 };
 
-// The path in the ANSI code page, in its short form where the code page
-// cannot spell it; the dialogs and dropped files give paths this way.
-std::string AnsiPath(const std::wstring& path);
-
 class FileDialog {
  public:
   explicit FileDialog(FileDialogSpec settings);

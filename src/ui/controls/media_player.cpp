@@ -6,13 +6,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "model/ansi_path.h"
-#include "model/ansi_text.h"
-#include "model/app_error.h"
-#include "model/media_file.h"
-#include "model/wave_writer.h"
+#include "system/ansi_path.h"
+#include "system/ansi_text.h"
+#include "system/app_error.h"
 #include "system/lazy_dll.h"
-#include "ui/controls/file_dialog.h"
 
 namespace efx::ui {
 namespace {
@@ -41,20 +38,6 @@ const char* DeviceTypeFor(const std::string& path) {
   return nullptr;
 }
 
-// The MP3 decoded into a wave file in the temporary folder; reported as the
-// media layer reports a damaged wave file when it cannot be decoded.
-std::wstring DecodeToWave(const std::string& mp3) {
-  wchar_t folder[MAX_PATH], file[MAX_PATH];
-  if (GetTempPathW(MAX_PATH, folder) == 0 || GetTempFileNameW(folder, L"efx", 0, file) == 0) {
-    throw AppError(MediaErrorText(MCIERR_INVALID_FILE));
-  }
-  if (!WriteWaveFrom(mp3, AnsiPath(file))) {
-    DeleteFileW(file);
-    throw AppError(MediaErrorText(MCIERR_INVALID_FILE));
-  }
-  return file;
-}
-
 }  // namespace
 
 std::wstring MediaErrorText(unsigned long error) {
@@ -68,18 +51,20 @@ MediaPlayer::~MediaPlayer() {
   Close();
 }
 
-// An MP3, whatever its name, is played from a wave file decoded from it.
+// A sound the system cannot play as it stands is played from the wave file
+// applying the set would write; one that cannot be made is reported as the
+// media layer reports a damaged wave file.
 void MediaPlayer::OpenAndPlay(const std::string& ansiPath) {
   Close();
-  const bool mp3 = SniffFile(ansiPath) == MediaKind::Mp3;
-  if (mp3) decodedWave_ = DecodeToWave(ansiPath);
-  const std::string playable = mp3 ? AnsiPath(decodedWave_) : ansiPath;
+  preview_ = PreviewFile::For(ansiPath, DrillMedia::Sound);
+  if (!preview_) throw AppError(MediaErrorText(MCIERR_INVALID_FILE));
+  const bool made = !preview_->MadeFile().empty();
   MCI_OPEN_PARMSA open{};
-  open.lpstrElementName = playable.c_str();
-  open.lpstrDeviceType = mp3 ? "waveaudio" : DeviceTypeFor(ansiPath);
+  open.lpstrElementName = preview_->Path().c_str();
+  open.lpstrDeviceType = made ? "waveaudio" : DeviceTypeFor(ansiPath);
   DWORD flags = MCI_OPEN_ELEMENT | MCI_WAIT | (open.lpstrDeviceType ? MCI_OPEN_TYPE : 0);
   if (MCIERROR error = SendMci(0, MCI_OPEN, flags, &open)) {
-    RemoveDecodedWave();
+    preview_.reset();
     throw AppError(MediaErrorText(error));
   }
   deviceId_ = open.wDeviceID;
@@ -92,12 +77,12 @@ void MediaPlayer::OpenAndPlay(const std::string& ansiPath) {
 void MediaPlayer::Close() {
   if (deviceId_ != 0) SendMci(deviceId_, MCI_CLOSE, MCI_WAIT, nullptr);
   deviceId_ = 0;
-  RemoveDecodedWave();
+  preview_.reset();
 }
 
-void MediaPlayer::RemoveDecodedWave() {
-  if (!decodedWave_.empty()) DeleteFileW(decodedWave_.c_str());
-  decodedWave_.clear();
+const std::wstring& MediaPlayer::DecodedWave() const {
+  static const std::wstring none;
+  return preview_ ? preview_->MadeFile() : none;
 }
 
 }  // namespace efx::ui

@@ -1,6 +1,6 @@
 #pragma once
-// A picture file shown in a window: a bitmap as the system reads it, a PNG,
-// JPEG or GIF (the first frame) as applying the set will write it.
+// A picture file shown in a window: a bitmap as the system reads it, any
+// other picture as applying the set will write it.
 #include <windows.h>
 
 #include <string>

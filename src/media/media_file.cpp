@@ -1,4 +1,4 @@
-#include "model/media_file.h"
+#include "media/media_file.h"
 
 namespace efx {
 namespace {

@@ -1,4 +1,4 @@
-#include "model/mp3_frames.h"
+#include "media/mp3_frames.h"
 
 #include <array>
 

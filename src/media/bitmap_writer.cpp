@@ -1,4 +1,4 @@
-#include "model/bitmap_writer.h"
+#include "media/bitmap_writer.h"
 
 #include <windows.h>
 
@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "model/media_file.h"
-#include "model/picture_reader.h"
+#include "media/media_file.h"
+#include "media/picture_reader.h"
 
 namespace efx {
 namespace {

@@ -1,4 +1,4 @@
-#include "model/mp3_decoder.h"
+#include "media/mp3_decoder.h"
 
 #include <windows.h>
 #include <mmreg.h>
@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "model/app_error.h"
+#include "system/app_error.h"
 #include "system/lazy_dll.h"
 
 namespace efx {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "model/mp3_frames.h"
+#include "media/mp3_frames.h"
 
 namespace efx {
 

@@ -1,4 +1,4 @@
-#include "model/timed_open.h"
+#include "system/timed_open.h"
 
 #include <condition_variable>
 #include <memory>

@@ -1,11 +1,11 @@
-#include "model/replace_file.h"
+#include "system/replace_file.h"
 
 #include <windows.h>
 
 #include <cstdio>
 #include <string_view>
 
-#include "model/ansi_path.h"
+#include "system/ansi_path.h"
 
 namespace efx {
 namespace {

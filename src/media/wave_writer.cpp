@@ -1,4 +1,4 @@
-#include "model/wave_writer.h"
+#include "media/wave_writer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,10 +7,10 @@
 #include <optional>
 #include <string_view>
 
-#include "model/media_file.h"
-#include "model/media_kind.h"
-#include "model/mp3_decoder.h"
-#include "model/mp3_frames.h"
+#include "media/media_file.h"
+#include "media/media_kind.h"
+#include "media/mp3_decoder.h"
+#include "media/mp3_frames.h"
 
 namespace efx {
 namespace {

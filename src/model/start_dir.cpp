@@ -1,4 +1,4 @@
-#include "startup/startup.h"
+#include "model/start_dir.h"
 
 namespace efx {
 

@@ -1,4 +1,4 @@
-#include "model/picture_reader.h"
+#include "media/picture_reader.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -9,8 +9,8 @@
 #include <new>
 #include <vector>
 
-#include "model/ansi_text.h"
-#include "model/app_error.h"
+#include "system/ansi_text.h"
+#include "system/app_error.h"
 #include "system/lazy_dll.h"
 
 namespace efx {

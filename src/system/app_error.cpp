@@ -1,4 +1,4 @@
-#include "model/app_error.h"
+#include "system/app_error.h"
 
 #include <utility>
 
@@ -32,14 +32,22 @@ IoError::IoError(unsigned long code) : AppError(IoErrorMessage(code)), code_(cod
 
 std::wstring IoErrorMessage(unsigned long code) {
   switch (code) {
-    case 2: return L"ﾌｧｲﾙが見つかりません";
-    case 3: return L"不正なﾌｧｲﾙ名です";
-    case 4: return L"ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます";
-    case 5: return L"ﾌｧｲﾙへのｱｸｾｽが拒否されました";
-    case 100: return L"ﾌｧｲﾙの末尾以降を読み込みました";
-    case 101: return L"ﾃﾞｨｽｸがいっぱいです";
-    case 106: return L"入力値が数値ではありません";
-    default: return L"I/O ｴﾗｰ (" + std::to_wstring(code) + L")";
+    case 2:
+      return L"ﾌｧｲﾙが見つかりません";
+    case 3:
+      return L"不正なﾌｧｲﾙ名です";
+    case 4:
+      return L"ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます";
+    case 5:
+      return L"ﾌｧｲﾙへのｱｸｾｽが拒否されました";
+    case 100:
+      return L"ﾌｧｲﾙの末尾以降を読み込みました";
+    case 101:
+      return L"ﾃﾞｨｽｸがいっぱいです";
+    case 106:
+      return L"入力値が数値ではありません";
+    default:
+      return L"I/O ｴﾗｰ (" + std::to_wstring(code) + L")";
   }
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/media_kind.h"
+#include "media/media_kind.h"
 
 namespace efx {
 

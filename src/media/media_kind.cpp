@@ -1,6 +1,6 @@
-#include "model/media_kind.h"
+#include "media/media_kind.h"
 
-#include "model/mp3_frames.h"
+#include "media/mp3_frames.h"
 
 namespace efx {
 namespace {
