@@ -3,7 +3,7 @@
 # stored on its side with Exif Orientation 6), a 3-minute MP3, a small PNG, a
 # short wave file and a small bitmap, against applying the same rows ready as
 # the bitmaps and wave files that the first apply writes, and against the
-# first rows with a PNG that declares 25000 x 25000 pixels in the photo's
+# ready rows with a PNG that declares 25000 x 25000 pixels in the photo's
 # place (apply runs on the window's thread: its time is the time until the
 # window answers again), run after run in turn, each in its own process: time
 # and peak memory, medians. Needs ImageMagick, sox, lame, python3 and GNU time.
@@ -45,7 +45,6 @@ convert -size 320x240 gradient:red-none PNG32:"$work/teacher/2.src"
 sox -n -r 22050 -c 1 -b 16 -t wav "$work/teacher/3.src" synth 1 sine 880
 convert -size 320x240 gradient:blue-white BMP3:"$work/teacher/4.src"
 rm "$work/song.wav"
-for n in 1 2 3 4; do cp "$work/teacher/$n.src" "$work/huge/"; done
 
 source scripts/wine-env.sh "$build"
 efx_wine_loader=$(wine_loader_for "$build/convert_bench.exe")
@@ -68,6 +67,7 @@ for name in maru1.bmp maru1.wav batu1.bmp batu1.wav mascot.bmp; do
   cp "$work/start/$name" "$work/ready/$n.src"
   n=$((n + 1))
 done
+for n in 1 2 3 4; do cp "$work/ready/$n.src" "$work/huge/"; done
 echo "sources: $(ls -l "$work/teacher" | awk 'NR > 1 { printf "%s %s  ", $9, $5 }')"
 echo "ready:   $(ls -l "$work/ready" | awk 'NR > 1 { printf "%s %s  ", $9, $5 }')"
 echo "huge:    $(ls -l "$work/huge" | awk 'NR > 1 { printf "%s %s  ", $9, $5 }')"

@@ -47,18 +47,21 @@ for value in 1 2 3 4 5 6 7 8; do
 done
 with_orientation 6 II bigquarters.jpg bigturned.jpg
 rm quarters.jpg bigquarters.jpg
-# 25000x25000 declared in some 80 KB: one bit of grey a pixel, all black.
+# huge.png declares 25000x25000 in some 80 KB, long.png 70000x2: one bit of
+# grey a pixel, all black.
 python3 - <<'PNG'
 import struct, zlib
 def chunk(kind, data):
     return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
-side = 25000
-row = bytes(1 + (side + 7) // 8)  # filter byte, then the row's bits
-z = zlib.compressobj(9)
-idat = b''.join(z.compress(row * 1000) for _ in range(side // 1000)) + z.flush()
-header = struct.pack('>IIBBBBB', side, side, 1, 0, 0, 0, 0)
-with open('huge.png', 'wb') as f:
-    f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', idat) + chunk(b'IEND', b''))
+def black(name, width, height):
+    row = bytes(1 + (width + 7) // 8)  # filter byte, then the row's bits
+    z = zlib.compressobj(9)
+    idat = b''.join(z.compress(row * 1000) for _ in range(height // 1000)) + z.compress(row * (height % 1000))
+    header = struct.pack('>IIBBBBB', width, height, 1, 0, 0, 0, 0)
+    with open(name, 'wb') as f:
+        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', idat + z.flush()) + chunk(b'IEND', b''))
+black('huge.png', 25000, 25000)
+black('long.png', 70000, 2)
 PNG
 
 # A PNG signature with no picture behind it.

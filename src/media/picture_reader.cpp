@@ -72,7 +72,8 @@ std::string ReadHead(const std::string& path, std::size_t maxBytes) {
 }
 
 bool WithinLimit(std::uint64_t width, std::uint64_t height) {
-  return width > 0 && height > 0 && width * height <= kMaxPicturePixels;
+  return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+         width * height <= kMaxPicturePixels;
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // PNG, JPEG and GIF pictures (the first frame) decoded by the system's imaging
 // component, read as 24-bit rows with their transparent parts on white, as
 // stored (Orientation tells how to stand them up). A picture that declares more
-// than kMaxPicturePixels is refused before anything is decoded.
+// than kMaxPicturePixels, or a longer side than kMaxPictureSide, is refused
+// before anything is decoded.
 // windowscodecs and ole32 are loaded on first use.
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,9 @@ namespace efx {
 // component may hold the decoded picture whole: 600 to 800 MB at this size,
 // which a 32-bit process can still find room for.
 inline constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{16384} * 12288;
+// No longer side either (JPEG and GIF cannot declare one), so that a band of
+// rows stays small.
+inline constexpr std::uint32_t kMaxPictureSide = 65535;
 
 class PictureReader {
  public:

@@ -104,6 +104,8 @@ std::vector<MediaCase> Cases() {
       {"bigturned.jpg", 0, Upright(576, 768, "cadb")},
       // 25000 x 25000 declared: refused before decoding, like a damaged one.
       {"huge.png", 2, kOldFile},
+      // 70000 x 2: a row longer than any JPEG's, refused the same way.
+      {"long.png", 4, kOldFile},
       {"mono.mp3", 1, Sound(22050, 1, 22050, 576)},
       {"stereo.mp3", 3, Sound(44100, 2, 88200, 1152)},
       {"picture.bmp", 0, kSameBytes, BitmapBytes(5, 4)},
