@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Applying a set whose five rows hold a 12-megapixel JPEG, a 3-minute MP3, a
-# small PNG, a short wave file and a small bitmap, against applying the same
-# rows ready as the bitmaps and wave files that the first apply writes, run
-# after run in turn, each in its own process: time and peak memory, medians.
-# Needs ImageMagick, sox, lame and GNU time.
+# Applying a set whose five rows hold a 12-megapixel portrait photo (a JPEG
+# stored on its side with Exif Orientation 6), a 3-minute MP3, a small PNG, a
+# short wave file and a small bitmap, against applying the same rows ready as
+# the bitmaps and wave files that the first apply writes, and against the
+# ready rows with a PNG that declares 25000 x 25000 pixels in the photo's
+# place (apply runs on the window's thread: its time is the time until the
+# window answers again), run after run in turn, each in its own process: time
+# and peak memory, medians. Needs ImageMagick, sox, lame, python3 and GNU time.
 # Usage: bench/convert_bench.sh BUILD_DIR [RUNS]   (BUILD_DIR: a win64 or win32 build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,10 +14,31 @@ build=$(realpath "$1")
 runs=${2:-7}
 work="$build/convert-bench"
 rm -rf "$work"
-mkdir -p "$work/teacher" "$work/ready" "$work/start"
+mkdir -p "$work/teacher" "$work/ready" "$work/huge" "$work/start"
 windows() { echo "Z:${1//\//\\}"; }
 
-convert -size 4000x3000 plasma:fractal -quality 90 JPG:"$work/teacher/0.src"
+# As a phone stores a portrait photo: 4000 x 3000, Orientation 6 in an Exif
+# APP1 segment right after the start.
+convert -size 4000x3000 plasma:fractal -quality 90 JPG:"$work/photo.jpg"
+{
+  head -c 2 "$work/photo.jpg"
+  printf '\xFF\xE1\x00\x22Exif\x00\x00MM\x00\x2A\x00\x00\x00\x08\x00\x01'
+  printf '\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00\x00\x00\x00\x00'
+  tail -c +3 "$work/photo.jpg"
+} >"$work/teacher/0.src"
+rm "$work/photo.jpg"
+python3 - "$work/huge/0.src" <<'PNG'
+import struct, sys, zlib
+def chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+side = 25000
+row = bytes(1 + side)  # filter byte, then a black row of 8-bit grey
+z = zlib.compressobj(9)
+idat = b''.join(z.compress(row * 1000) for _ in range(side // 1000)) + z.flush()
+header = struct.pack('>IIBBBBB', side, side, 8, 0, 0, 0, 0)
+with open(sys.argv[1], 'wb') as f:
+    f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', idat) + chunk(b'IEND', b''))
+PNG
 sox -n -r 44100 -c 2 -b 16 "$work/song.wav" synth 180 pinknoise vol 0.3
 lame --quiet -b 128 "$work/song.wav" "$work/teacher/1.src"
 convert -size 320x240 gradient:red-none PNG32:"$work/teacher/2.src"
@@ -43,17 +67,20 @@ for name in maru1.bmp maru1.wav batu1.bmp batu1.wav mascot.bmp; do
   cp "$work/start/$name" "$work/ready/$n.src"
   n=$((n + 1))
 done
+for n in 1 2 3 4; do cp "$work/ready/$n.src" "$work/huge/"; done
 echo "sources: $(ls -l "$work/teacher" | awk 'NR > 1 { printf "%s %s  ", $9, $5 }')"
 echo "ready:   $(ls -l "$work/ready" | awk 'NR > 1 { printf "%s %s  ", $9, $5 }')"
+echo "huge:    $(ls -l "$work/huge" | awk 'NR > 1 { printf "%s %s  ", $9, $5 }')"
+echo "maru1.bmp from the photo: $(od -An -tu4 -j18 -N8 "$work/ready/0.src" | awk '{ print $1 "x" $2 }')"
 
 for run in $(seq 1 "$runs"); do
-  for case in teacher ready; do
+  for case in teacher ready huge; do
     sync
     echo "$case $(apply "$work/$case")"
   done
 done | tee "$work/results"
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-for case in teacher ready; do
+for case in teacher ready huge; do
   for column in 2 3 4 5; do
     values[$column]=$(awk -v c="$case" -v k=$column '$1 == c { print $k }' "$work/results" | median)
   done

@@ -17,6 +17,9 @@ endif()
 
 # One fuzz target a file of tests/fuzz/.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # The fuzzer is guided by the coverage of the core it calls, not only of
+  # the target's own file.
+  target_compile_options(efx_core PRIVATE -fsanitize=fuzzer-no-link)
   file(GLOB EFX_FUZZ_TARGETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*.cpp)
   foreach(fuzz_source IN LISTS EFX_FUZZ_TARGETS)
     get_filename_component(fuzz ${fuzz_source} NAME_WE)

@@ -18,6 +18,52 @@ convert -size 64x48 xc:'#0000FF' -fill '#FF0000' -draw 'rectangle 0,0 31,47' \
 # Two frames of 24x16: green, then red.
 convert -delay 20 -size 24x16 xc:'#00FF00' xc:'#FF0000' -loop 0 anim.gif
 
+# Photos stored as cameras store them, with an Exif Orientation tag in an APP1
+# segment right after the start: turnedN.jpg is 80x40 as stored, red top
+# left, green top right, blue bottom left, yellow bottom right; big.jpg is
+# larger than the test display (red left half, blue right half) and
+# bigturned.jpg is that too, stored 1600x1200 on its side (tag 6).
+convert -size 80x40 xc:'#FF0000' -fill '#00FF00' -draw 'rectangle 40,0 79,19' \
+  -fill '#0000FF' -draw 'rectangle 0,20 39,39' -fill '#FFFF00' -draw 'rectangle 40,20 79,39' \
+  -quality 95 -sampling-factor 1x1 quarters.jpg
+convert quarters.jpg -resize 1600x1200! -quality 90 bigquarters.jpg
+convert -size 2000x1000 xc:'#0000FF' -fill '#FF0000' -draw 'rectangle 0,0 999,999' \
+  -quality 90 big.jpg
+# APP1 "Exif": a TIFF header (MM big-endian, II little-endian) and IFD0 with
+# the one tag 0x0112, a SHORT.
+with_orientation() {
+  local value=$1 order=$2 from=$3 to=$4 ifd
+  if [ "$order" = MM ]; then
+    ifd="MM\x00\x2A\x00\x00\x00\x08\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01\x00\x0$value\x00\x00"
+  else
+    ifd="II\x2A\x00\x08\x00\x00\x00\x01\x00\x12\x01\x03\x00\x01\x00\x00\x00\x0$value\x00\x00\x00"
+  fi
+  { head -c 2 "$from"; printf "\xFF\xE1\x00\x22Exif\x00\x00$ifd\x00\x00\x00\x00"; tail -c +3 "$from"; } >"$to"
+}
+for value in 1 2 3 4 5 6 7 8; do
+  order=MM
+  [ $((value % 2)) = 0 ] && order=II
+  with_orientation "$value" "$order" quarters.jpg "turned$value.jpg"
+done
+with_orientation 6 II bigquarters.jpg bigturned.jpg
+rm quarters.jpg bigquarters.jpg
+# huge.png declares 25000x25000 in some 80 KB, long.png 70000x2: one bit of
+# grey a pixel, all black.
+python3 - <<'PNG'
+import struct, zlib
+def chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+def black(name, width, height):
+    row = bytes(1 + (width + 7) // 8)  # filter byte, then the row's bits
+    z = zlib.compressobj(9)
+    idat = b''.join(z.compress(row * 1000) for _ in range(height // 1000)) + z.compress(row * (height % 1000))
+    header = struct.pack('>IIBBBBB', width, height, 1, 0, 0, 0, 0)
+    with open(name, 'wb') as f:
+        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', idat + z.flush()) + chunk(b'IEND', b''))
+black('huge.png', 25000, 25000)
+black('long.png', 70000, 2)
+PNG
+
 # A PNG signature with no picture behind it.
 { head -c 16 alpha.png; printf 'x%.0s' {1..2000}; } >damaged.png
 

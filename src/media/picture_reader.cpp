@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "media/picture_header.h"
 #include "system/ansi_text.h"
 #include "system/app_error.h"
 #include "system/lazy_dll.h"
@@ -21,6 +24,7 @@ using Microsoft::WRL::ComPtr;
 constexpr wchar_t kOle32[] = L"ole32.dll";
 // Rows converted at a time, so that memory does not grow with the picture.
 constexpr unsigned kBandRows = 64;
+constexpr unsigned kBandPixels = 1 << 20;
 constexpr unsigned kBgra = 4;
 
 // The imaging component creates its decoders through COM.
@@ -54,6 +58,24 @@ unsigned char OnWhite(unsigned char colour, unsigned char alpha) {
   return static_cast<unsigned char>((colour * alpha + 255 * (255 - alpha) + 127) / 255);
 }
 
+// Up to maxBytes of the file's start; empty when it cannot be read.
+std::string ReadHead(const std::string& path, std::size_t maxBytes) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string head(maxBytes, '\0');
+  DWORD got = 0;
+  if (!ReadFile(file, head.data(), static_cast<DWORD>(maxBytes), &got, nullptr)) got = 0;
+  CloseHandle(file);
+  head.resize(got);
+  return head;
+}
+
+bool WithinLimit(std::uint64_t width, std::uint64_t height) {
+  return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+         width * height <= kMaxPicturePixels;
+}
+
 }  // namespace
 
 // Members in this order: COM outlives the objects it made.
@@ -62,6 +84,7 @@ struct PictureReader::Decoder {
   ComPtr<IWICFormatConverter> converter;
   UINT width = 0;
   UINT height = 0;
+  int orientation = 1;
   std::vector<unsigned char> band;
 };
 
@@ -70,7 +93,12 @@ PictureReader::~PictureReader() = default;
 
 std::unique_ptr<PictureReader> PictureReader::Open(const std::string& path) {
   try {
+    // Some decoders decode every pixel as they open: the size is read first.
+    const std::string head = ReadHead(path, kPictureHeadBytes);
+    const std::optional<PictureSize> declared = DeclaredSize(head);
+    if (!declared || !WithinLimit(declared->width, declared->height)) return nullptr;
     auto decoder = std::make_unique<Decoder>();
+    decoder->orientation = ExifOrientation(head);
     ComPtr<IWICImagingFactory> factory = CreateFactory();
     ComPtr<IWICBitmapDecoder> file;
     ComPtr<IWICBitmapFrameDecode> frame;
@@ -83,7 +111,7 @@ std::unique_ptr<PictureReader> PictureReader::Open(const std::string& path) {
         FAILED(decoder->converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA,
                                               WICBitmapDitherTypeNone, nullptr, 0,
                                               WICBitmapPaletteTypeCustom)) ||
-        decoder->width == 0 || decoder->height == 0) {
+        !WithinLimit(decoder->width, decoder->height)) {
       return nullptr;
     }
     return std::unique_ptr<PictureReader>(new PictureReader(std::move(decoder)));
@@ -102,16 +130,21 @@ unsigned PictureReader::Height() const {
   return decoder_->height;
 }
 
+int PictureReader::Orientation() const {
+  return decoder_->orientation;
+}
+
 bool PictureReader::ReadRows(unsigned top, unsigned count, unsigned char* first,
                              std::ptrdiff_t stride) {
   const UINT width = decoder_->width, bgraStride = width * kBgra;
+  const unsigned bandRows = std::clamp(kBandPixels / width, 1u, kBandRows);
   try {
-    decoder_->band.resize(std::size_t{bgraStride} * std::min(count, kBandRows));
+    decoder_->band.resize(std::size_t{bgraStride} * std::min(count, bandRows));
   } catch (const std::bad_alloc&) {
     return false;
   }
   for (unsigned done = 0; done < count;) {
-    const unsigned rows = std::min(count - done, kBandRows);
+    const unsigned rows = std::min(count - done, bandRows);
     const WICRect rect{0, static_cast<INT>(top + done), static_cast<INT>(width),
                        static_cast<INT>(rows)};
     if (FAILED(decoder_->converter->CopyPixels(&rect, bgraStride, bgraStride * rows,

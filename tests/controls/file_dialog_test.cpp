@@ -4,6 +4,7 @@
 #include <dlgs.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -326,6 +327,92 @@ TEST_F(FileDialogTest, PictureDialogPreviewsPngJpegAndGifAndShowsThemAtFullSize)
   }
   EXPECT_EQ(red, RGB(255, 0, 0));
   EXPECT_EQ(white, RGB(255, 255, 255)) << "the transparent part on white";
+}
+
+bool Near(COLORREF seen, COLORREF expected) {
+  return std::abs(GetRValue(seen) - GetRValue(expected)) <= 24 &&
+         std::abs(GetGValue(seen) - GetGValue(expected)) <= 24 &&
+         std::abs(GetBValue(seen) - GetBValue(expected)) <= 24;
+}
+
+// The popup's colour at a point once it has been painted near the expected one.
+COLORREF PopupColourNear(HWND popup, POINT at, COLORREF expected) {
+  COLORREF seen = CLR_INVALID;
+  test::WaitUntil([&] {
+    HDC dc = GetDC(popup);
+    seen = GetPixel(dc, at.x, at.y);
+    ReleaseDC(popup, dc);
+    return Near(seen, expected);
+  });
+  return seen;
+}
+
+// A phone's photo stands upright, and one larger than the 1024 x 768 test
+// display is fitted: the size text, the full-size window and its colours
+// are those of the bitmap applying the set writes. One that declares
+// 25000 x 25000 pixels is no readable picture.
+TEST_F(FileDialogTest, PictureDialogShowsPhotosUprightAndFittedToTheScreen) {
+  struct Case {
+    const char* name;
+    const wchar_t* label;
+    SIZE full;
+  };
+  const Case cases[] = {{"turned6.jpg", L" (40x80)", {40, 80}},
+                        {"bigturned.jpg", L" (576x768)", {576, 768}},
+                        {"huge.png", L"画像:", {0, 0}}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(
+        CopyFileA(test::TestMedia(c.name).c_str(), (Media() + "\\" + c.name).c_str(), FALSE));
+  }
+  FileDialog dialog({FileDialogKind::OpenPicture,
+                     L"画像（*.bmp;*.png;*.jpg;*.jpeg;*.gif）|*.bmp;*.png;*.jpg;*.jpeg;*.gif",
+                     L""});
+  ASSERT_EQ(Run(dialog, [&](HWND d) { ChooseFile(d, Wide(Media() + "\\turned6.jpg")); }),
+            Media() + "\\turned6.jpg");
+  struct Seen {
+    std::wstring label;
+    bool enabled = false;
+  } seen[3];
+  SIZE turnedClient{};
+  RECT largeWindow{};
+  COLORREF topLeft = 0, topRight = 0;
+  Run(dialog, [&](HWND d) {
+    HWND button = test::FindControl(d, kPreviewButtonId);
+    for (int i = 0; i < 3; ++i) {
+      test::WaitUntil([&] { return test::SelectListItem(d, Wide(cases[i].name)); });
+      seen[i].label = LabelAfter(d, cases[i].label);
+      seen[i].enabled = IsWindowEnabled(button);
+      if (!seen[i].enabled) continue;
+      PostMessageW(button, BM_CLICK, 0, 0);
+      HWND popup = nullptr;
+      test::WaitUntil(
+          [&] { return (popup = FindWindowW(kPicturePopupClass, nullptr)) != nullptr; });
+      if (i == 0) {
+        turnedClient = ClientSize(popup);
+        topLeft = PopupColourNear(popup, {10, 20}, RGB(0, 0, 255));
+        topRight = PopupColourNear(popup, {30, 20}, RGB(255, 0, 0));
+      } else {
+        GetWindowRect(popup, &largeWindow);
+      }
+      PostMessageW(popup, WM_CLOSE, 0, 0);
+      test::WaitUntil([&] { return !IsWindow(popup); });
+    }
+    test::Cancel(d);
+  });
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(seen[i].label, cases[i].label);
+    EXPECT_EQ(seen[i].enabled, cases[i].full.cx > 0);
+  }
+  EXPECT_EQ(turnedClient.cx, 40);
+  EXPECT_EQ(turnedClient.cy, 80);
+  EXPECT_TRUE(Near(topLeft, RGB(0, 0, 255))) << std::hex << topLeft << ": blue, stored bottom left";
+  EXPECT_TRUE(Near(topRight, RGB(255, 0, 0))) << std::hex << topRight << ": red, stored top left";
+  EXPECT_GE(largeWindow.left, 0);
+  EXPECT_GE(largeWindow.top, 0);
+  EXPECT_LE(largeWindow.right, GetSystemMetrics(SM_CXSCREEN)) << "never larger than the screen";
+  EXPECT_LE(largeWindow.bottom, GetSystemMetrics(SM_CYSCREEN)) << "never larger than the screen";
+  EXPECT_GT(largeWindow.bottom - largeWindow.top, 600) << "fitted, not lost";
 }
 
 }  // namespace

@@ -67,6 +67,23 @@ struct MediaCase {
 };
 
 constexpr Rgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kGreen{0, 255, 0}, kWhite{255, 255, 255};
+constexpr Rgb kYellow{255, 255, 0};
+
+// turnedN.jpg stands upright as viewers show it: its stored quarters a (red),
+// b (green), c (blue), d (yellow) in the order upright names them, top left,
+// top right, bottom left, bottom right.
+Expected Upright(int width, int height, const char* quarters) {
+  auto colour = [](char quarter) {
+    return quarter == 'a' ? kRed : quarter == 'b' ? kGreen : quarter == 'c' ? kBlue : kYellow;
+  };
+  const int left = width / 4, right = width * 3 / 4, top = height / 4, bottom = height * 3 / 4;
+  return Picture(width, height,
+                 {{left, top, colour(quarters[0])},
+                  {right, top, colour(quarters[1])},
+                  {left, bottom, colour(quarters[2])},
+                  {right, bottom, colour(quarters[3])}},
+                 24);
+}
 
 std::vector<MediaCase> Cases() {
   return {
@@ -74,6 +91,21 @@ std::vector<MediaCase> Cases() {
        Picture(40, 30, {{5, 5, kRed}, {30, 5, kWhite}, {30, 25, kBlue}, {5, 25, kBlue}})},
       {"photo.jpg", 2, Picture(64, 48, {{8, 24, kRed}, {56, 24, kBlue}, {2, 2, kRed}}, 24)},
       {"anim.gif", 4, Picture(24, 16, {{0, 0, kGreen}, {12, 8, kGreen}, {23, 15, kGreen}})},
+      {"turned1.jpg", 0, Upright(80, 40, "abcd")},
+      {"turned2.jpg", 2, Upright(80, 40, "badc")},
+      {"turned3.jpg", 4, Upright(80, 40, "dcba")},
+      {"turned4.jpg", 0, Upright(80, 40, "cdab")},
+      {"turned5.jpg", 2, Upright(40, 80, "acbd")},
+      {"turned6.jpg", 4, Upright(40, 80, "cadb")},
+      {"turned7.jpg", 0, Upright(40, 80, "dbca")},
+      {"turned8.jpg", 2, Upright(40, 80, "bdac")},
+      // Larger than the 1024 x 768 test display: fitted inside it, shape kept.
+      {"big.jpg", 4, Picture(1024, 512, {{200, 256, kRed}, {824, 256, kBlue}, {505, 5, kRed}}, 24)},
+      {"bigturned.jpg", 0, Upright(576, 768, "cadb")},
+      // 25000 x 25000 declared: refused before decoding, like a damaged one.
+      {"huge.png", 2, kOldFile},
+      // 70000 x 2: a row longer than any JPEG's, refused the same way.
+      {"long.png", 4, kOldFile},
       {"mono.mp3", 1, Sound(22050, 1, 22050, 576)},
       {"stereo.mp3", 3, Sound(44100, 2, 88200, 1152)},
       {"picture.bmp", 0, kSameBytes, BitmapBytes(5, 4)},
@@ -151,6 +183,8 @@ void ApplyMediaTest::Check(const MediaCase& c, const std::string& source) const 
 }
 
 TEST_F(ApplyMediaTest, EachSourceIsDecodedCopiedOrLeftAsItsContentSays) {
+  ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024) << "the test display";
+  ASSERT_EQ(GetSystemMetrics(SM_CYSCREEN), 768) << "the test display";
   for (const MediaCase& c : Cases()) {
     SCOPED_TRACE(std::string(c.name) + " into " + kDestinations[c.row]);
     ResetAllSets();

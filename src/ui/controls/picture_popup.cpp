@@ -1,5 +1,8 @@
 #include "ui/controls/picture_popup.h"
 
+#include <algorithm>
+
+#include "media/picture_fit.h"
 #include "ui/controls/picture_file.h"
 #include "ui/controls/window.h"
 
@@ -9,6 +12,42 @@ namespace {
 constexpr DWORD kPopupStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr int kOffsetFromOwner = 24;
 
+PictureSize SizeOf(HBITMAP picture) {
+  BITMAP info{};
+  GetObjectW(picture, sizeof info, &info);
+  return {static_cast<std::uint32_t>(info.bmWidth),
+          static_cast<std::uint32_t>(info.bmHeight < 0 ? -info.bmHeight : info.bmHeight)};
+}
+
+RECT WorkArea() {
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  return work;
+}
+
+// The window around the picture, reduced to fit the work area when the
+// picture (a large bitmap, copied as it is) would not.
+SIZE WindowSize(PictureSize picture, const RECT& work) {
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, kPopupStyle, FALSE, 0);
+  const LONG frameWidth = frame.right - frame.left, frameHeight = frame.bottom - frame.top;
+  const PictureSize room{
+      static_cast<std::uint32_t>(std::max(1L, work.right - work.left - frameWidth)),
+      static_cast<std::uint32_t>(std::max(1L, work.bottom - work.top - frameHeight))};
+  const PictureSize client = FitInside(picture, room);
+  return {static_cast<LONG>(client.width) + frameWidth,
+          static_cast<LONG>(client.height) + frameHeight};
+}
+
+// Beside the owner where there is room, else moved in onto the work area.
+POINT WindowPlace(HWND owner, SIZE size, const RECT& work) {
+  RECT ownerRect{};
+  GetWindowRect(owner, &ownerRect);
+  const LONG left = std::min(ownerRect.left + kOffsetFromOwner, work.right - size.cx);
+  const LONG top = std::min(ownerRect.top + kOffsetFromOwner, work.bottom - size.cy);
+  return {std::max(left, work.left), std::max(top, work.top)};
+}
+
 void Paint(HWND popup, HBITMAP picture) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(popup, &paint);
@@ -16,7 +55,16 @@ void Paint(HWND popup, HBITMAP picture) {
   HGDIOBJ old = SelectObject(source, picture);
   RECT client;
   GetClientRect(popup, &client);
-  BitBlt(dc, 0, 0, client.right, client.bottom, source, 0, 0, SRCCOPY);
+  const PictureSize size = SizeOf(picture);
+  if (size.width == static_cast<std::uint32_t>(client.right) &&
+      size.height == static_cast<std::uint32_t>(client.bottom)) {
+    BitBlt(dc, 0, 0, client.right, client.bottom, source, 0, 0, SRCCOPY);
+  } else {
+    SetStretchBltMode(dc, HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+    StretchBlt(dc, 0, 0, client.right, client.bottom, source, 0, 0, static_cast<int>(size.width),
+               static_cast<int>(size.height), SRCCOPY);
+  }
   SelectObject(source, old);
   DeleteDC(source);
   EndPaint(popup, &paint);
@@ -47,16 +95,12 @@ HWND ShowPictureFullSize(HWND owner, const std::wstring& path) {
   HBITMAP picture = LoadPictureFile(path);
   if (!picture) return nullptr;
   RegisterClassOnce(kPicturePopupClass, PopupProc, nullptr);
-  BITMAP info{};
-  GetObjectW(picture, sizeof info, &info);
-  RECT frame{0, 0, info.bmWidth, info.bmHeight < 0 ? -info.bmHeight : info.bmHeight};
-  AdjustWindowRectEx(&frame, kPopupStyle, FALSE, 0);
-  RECT ownerRect{};
-  GetWindowRect(owner, &ownerRect);
-  HWND popup = CreateWindowExW(0, kPicturePopupClass, path.c_str(), kPopupStyle,
-                               ownerRect.left + kOffsetFromOwner, ownerRect.top + kOffsetFromOwner,
-                               frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
-                               GetModuleHandleW(nullptr), picture);
+  const RECT work = WorkArea();
+  const SIZE size = WindowSize(SizeOf(picture), work);
+  const POINT place = WindowPlace(owner, size, work);
+  HWND popup =
+      CreateWindowExW(0, kPicturePopupClass, path.c_str(), kPopupStyle, place.x, place.y, size.cx,
+                      size.cy, owner, nullptr, GetModuleHandleW(nullptr), picture);
   if (!popup) {
     DeleteObject(picture);
     return nullptr;

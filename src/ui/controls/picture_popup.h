@@ -1,6 +1,6 @@
 #pragma once
 // A picture at full size in a simple popup window, closed by its close box
-// or the Escape key.
+// or the Escape key; reduced to fit when the screen's work area is smaller.
 #include <windows.h>
 
 #include <string>
