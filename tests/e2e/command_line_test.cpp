@@ -13,6 +13,7 @@
 #include "e2e/remote_form1.h"
 #include "e2e/remote_ui.h"
 #include "support/ansi_wide.h"
+#include "support/blocking_disk.h"
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"
 
@@ -280,6 +281,26 @@ TEST_F(ApplyCommandTest, SeveralCopiesApplyFromOneSetFileAtOnceIntoFoldersOfThei
     EXPECT_EQ(FilesIn(folders[i]).size(), 5u);
   }
   EXPECT_EQ(ReadBytes(setFile_), SetFileBytes());
+}
+
+// A logon script must not hang on a server out of reach: the open gives up
+// after its limit (ten seconds) and nothing is done.
+TEST_F(ApplyCommandTest, GivesUpOnASetFileWhoseOpenWaitsAndDoesNothing) {
+  BlockingDisk disk;
+  ASSERT_FALSE(disk.Root().empty()) << "scripts/test.sh provides EFX_BLOCKING_DISK";
+  const std::string name = disk.NewBlockedName();
+  const auto before = Contents(drill_);
+  const ULONGLONG start = GetTickCount64();
+  const Outcome outcome = RunToEnd(L"/apply 3 " + Quoted(disk.Blocked(name)), drill_);
+  const ULONGLONG took = GetTickCount64() - start;
+  const BlockingDiskState during = disk.State();
+  disk.Release(name);
+  ASSERT_TRUE(outcome.ended) << "still waiting after " << took << " ms";
+  EXPECT_EQ(outcome.code, 2u);
+  EXPECT_FALSE(outcome.showedWindow);
+  EXPECT_GE(took, 9000u) << "gave up before its limit";
+  EXPECT_EQ(during.waiting, 1) << "the open no longer waited when the run ended";
+  EXPECT_EQ(Contents(drill_), before);
 }
 
 class OpenOnFileTest : public CommandLineTest {
