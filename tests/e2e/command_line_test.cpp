@@ -14,6 +14,7 @@
 #include "e2e/remote_ui.h"
 #include "support/ansi_wide.h"
 #include "support/blocking_disk.h"
+#include "support/broken_pipe_file.h"
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"
 
@@ -281,6 +282,19 @@ TEST_F(ApplyCommandTest, SeveralCopiesApplyFromOneSetFileAtOnceIntoFoldersOfThei
     EXPECT_EQ(FilesIn(folders[i]).size(), 5u);
   }
   EXPECT_EQ(ReadBytes(setFile_), SetFileBytes());
+}
+
+// A read error part-way is what the window shows in an error box: here it is
+// exit code 2 with no box, and nothing is applied.
+TEST_F(ApplyCommandTest, AReadErrorPartWayGivesTwoAndNoBox) {
+  BrokenPipeFile broken("apply", SetFileBytes().substr(0, 200));
+  ASSERT_TRUE(broken.Ready());
+  const auto before = Contents(drill_);
+  const Outcome outcome = RunToEnd(L"/apply 3 " + Quoted(broken.Name()), drill_);
+  ASSERT_TRUE(outcome.ended) << "a box may be waiting for an answer";
+  EXPECT_EQ(outcome.code, 2u);
+  EXPECT_FALSE(outcome.showedWindow);
+  EXPECT_EQ(Contents(drill_), before);
 }
 
 // A logon script must not hang on a server out of reach: the open gives up
