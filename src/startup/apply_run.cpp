@@ -52,7 +52,7 @@ void ShowNoBoxes() {
 bool LoadSetFileOf(const ApplyCommand& command) {
   StartWithDefaults();
   SetFileName = command.file ? CommandLineFileName(*command.file) : ReadLastFileRecord();
-  return !SetFileName.empty() && LoadSetFileWithin(kSetFileOpenLimit);
+  return LoadSetFileWithin(kSetFileOpenLimit);
 }
 
 int Apply(const ApplyCommand& command) {
