@@ -58,8 +58,7 @@ std::optional<FileIdentity> IdentityOf(const std::string& path, DWORD access) {
 // within the destination's 200 bytes. A read-only copy of a read-only source
 // would otherwise refuse every later replace: the attribute is lifted for the
 // replace and given back when it fails.
-void ReplaceWithCopy(const std::string& source, const std::string& destination,
-                     DrillMedia media) {
+bool ReplaceWithCopy(const std::string& source, const std::string& destination, DrillMedia media) {
   const DWORD attributes = GetFileAttributesA(destination.c_str());
   const bool readOnly =
       attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
@@ -71,21 +70,24 @@ void ReplaceWithCopy(const std::string& source, const std::string& destination,
     }
     return true;
   };
-  if (ReplaceFileWith(destination, fill) != ReplaceOutcome::Replaced && readOnly) {
-    SetFileAttributesA(destination.c_str(), attributes);
-  }
+  if (ReplaceFileWith(destination, fill) == ReplaceOutcome::Replaced) return true;
+  if (readOnly) SetFileAttributesA(destination.c_str(), attributes);
+  return false;
 }
 
-// Outcomes are not reported: a destination in use simply keeps its content.
-void ApplyRowOf(const EffectSet& set, const ApplyRow& row) {
+// Whether the row's file is in effect: a row that names none is, and so is a
+// source that is the destination itself. A destination in use keeps its old
+// content.
+bool ApplyRowOf(const EffectSet& set, const ApplyRow& row) {
   const std::string_view field = set[row.source].View();
-  if (field.empty()) return;
+  if (field.empty()) return true;
   const std::string source = FieldFilePath(field);
   const std::string destination = PathInFolder(StartDir, row.destination);
-  if (source.size() > kMaxPathBytes || destination.size() > kMaxPathBytes) return;
+  if (source.size() > kMaxPathBytes || destination.size() > kMaxPathBytes) return false;
   std::optional<FileIdentity> sourceId = IdentityOf(source, GENERIC_READ);
-  if (!sourceId || sourceId == IdentityOf(destination, 0)) return;
-  ReplaceWithCopy(source, destination, row.media);
+  if (!sourceId) return false;
+  if (sourceId == IdentityOf(destination, 0)) return true;
+  return ReplaceWithCopy(source, destination, row.media);
 }
 
 }  // namespace
@@ -94,9 +96,11 @@ std::string FieldFilePath(std::string_view field) {
   return IsRelativePath(field) ? PathInFolder(StartDir, field) : std::string(field);
 }
 
-void ApplyCurrentSet() {
+bool ApplyCurrentSet() {
   const EffectSet& set = SetAt(CurrentSet);
-  for (const ApplyRow& row : kApplyRows) ApplyRowOf(set, row);
+  bool allInEffect = true;
+  for (const ApplyRow& row : kApplyRows) allInEffect = ApplyRowOf(set, row) && allInEffect;
+  return allInEffect;
 }
 
 }  // namespace efx

@@ -10,7 +10,9 @@ namespace efx {
 std::string FieldFilePath(std::string_view field);
 
 // Copies the five files of set CurrentSet into StartDir under the fixed names
-// the drill program reads. Reports nothing.
-void ApplyCurrentSet();
+// the drill program reads. True when every row that names a file has it in
+// effect; the window shows nothing either way, a run with no window tells it
+// by its exit code.
+bool ApplyCurrentSet();
 
 }  // namespace efx

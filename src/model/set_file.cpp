@@ -123,22 +123,24 @@ bool ReadsAsAFile(HANDLE file, const std::string& name) {
   }
 }
 
-// Opens the file named by SetFileName with `open` and reads it into SetTable.
-void Load(const std::function<HANDLE(const std::string&)>& open) {
+// Opens the file named by SetFileName with `open` and reads it into SetTable;
+// false when it could not be opened.
+bool Load(const std::function<HANDLE(const std::string&)>& open) {
   if (SetFileName.size() > kMaxNameBytes) {
     SetFileName = kNoFile;
-    return;
+    return false;
   }
   FileHandle file(open(SetFileName));
   if (!file.IsOpen() || !ReadsAsAFile(file.Get(), SetFileName)) {
     SetFileName = kNoFile;
-    return;
+    return false;
   }
   // A read error part-way must leave the real table untouched.
   auto scratch = std::make_unique<SetTableArray>();
   ReadTable(file.Get(), *scratch);
   SetTable = *scratch;
   CurrentSet = 1;
+  return true;
 }
 
 }  // namespace
@@ -150,8 +152,8 @@ void LoadSetFile() {
   });
 }
 
-void LoadSetFileWithin(std::chrono::milliseconds openLimit) {
-  Load([openLimit](const std::string& name) {
+bool LoadSetFileWithin(std::chrono::milliseconds openLimit) {
+  return Load([openLimit](const std::string& name) {
     return OpenExistingWithin(name, GENERIC_READ, FILE_SHARE_READ, openLimit);
   });
 }

@@ -21,8 +21,9 @@ inline constexpr const char* kSaveFailed = "\x95\xdb\x91\xb6\x8e\xb8\x94\x73";
 void LoadSetFile();
 // The same, but an open that has not come back within openLimit (a server out
 // of reach) counts as an open failure; the file, should it open later, is
-// closed and not read.
-void LoadSetFileWithin(std::chrono::milliseconds openLimit);
+// closed and not read. True when the file was read: a file named "no file"
+// can be read too.
+bool LoadSetFileWithin(std::chrono::milliseconds openLimit);
 
 // SetFileName becomes path; writes SetTable there, flushed to the disk. A file
 // that cannot be created or replaced (read-only, hidden or system, held open

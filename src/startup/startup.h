@@ -1,11 +1,27 @@
 #pragma once
 // Start-up (defaults, start folder, last-file record, first load) and what a
 // confirmed quit records.
+#include <optional>
+#include <string>
+
 #include "model/start_dir.h"
 
 namespace efx {
 
-// Defaults, start directory, last-file record, first load.
-void StartUp();
+// What every start does first: CurrentSet 1, no SetFileName, the defaults,
+// StartDir from the working directory.
+void StartWithDefaults();
+
+// Defaults, start directory, then the first load: of namedFile when the
+// command line named one (empty: a name that could not be had, "no file"),
+// else of the file the last-file record names. teacher.ini is read only in
+// the second case.
+void StartUp(const std::optional<std::string>& namedFile = std::nullopt);
+
+// The set file named on the command line, as the file dialogs give a name:
+// a full path (a relative one belongs to the working directory) in the ANSI
+// code page, its short form where the code page cannot spell it; empty when
+// neither can be had.
+std::string CommandLineFileName(const std::wstring& name);
 
 }  // namespace efx

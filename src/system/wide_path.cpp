@@ -32,12 +32,15 @@ std::wstring ShortPath(const std::wstring& path) {
 
 }  // namespace
 
-// A path the ANSI code page cannot spell is given in its short form; failing
-// that, '?' stands in for what cannot be spelled, which no file name holds,
-// so that using it fails instead of reaching another file.
+std::optional<std::string> SpelledAnsiPath(const std::wstring& path) {
+  if (auto ansi = ToAnsi(path)) return ansi;
+  return ToAnsi(ShortPath(path));
+}
+
+// Failing both forms, '?' stands in for what cannot be spelled, which no file
+// name holds, so that using it fails instead of reaching another file.
 std::string AnsiPath(const std::wstring& path) {
-  if (auto ansi = ToAnsi(path)) return *ansi;
-  if (auto ansi = ToAnsi(ShortPath(path))) return *ansi;
+  if (auto ansi = SpelledAnsiPath(path)) return *ansi;
   std::string lossy(kPathCapacity * 2, '\0');
   int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.c_str(), -1, lossy.data(),
                                  static_cast<int>(lossy.size()), "?", nullptr);

@@ -1,9 +1,14 @@
 #pragma once
 // Paths the system gives as Unicode (file dialogs, dropped files, the
 // temporary folder) turned into the ANSI bytes every other part works with.
+#include <optional>
 #include <string>
 
 namespace efx {
+
+// The path in the ANSI code page, in its short form where the code page
+// cannot spell it; nothing when neither form can be spelled.
+std::optional<std::string> SpelledAnsiPath(const std::wstring& path);
 
 // The path in the ANSI code page, in its short form where the code page
 // cannot spell it.

@@ -88,7 +88,7 @@ FileDialogSpec SetFileDialog(FileDialogKind kind, const wchar_t* defaultExt) {
 
 }  // namespace
 
-TForm1::TForm1(HWND owner)
+TForm1::TForm1(HWND owner, std::optional<std::string> setFile)
     : OpenDialog1({FileDialogKind::Open,
                    L"wav(*.wav)|*.wav|wav,mid(*.wav,*.mid)|*.wav;*.mid|"
                    L"wav,mid,mp3(*.wav,*.mid,*.mp3)|*.wav;*.mid;*.mp3",
@@ -98,7 +98,8 @@ TForm1::TForm1(HWND owner)
                           L"画像（*.bmp;*.png;*.jpg;*.jpeg;*.gif）|*.bmp;*.png;*.jpg;*.jpeg;*.gif",
                           L""}),
       OpenDialog2(SetFileDialog(FileDialogKind::Open, L"")),
-      SaveDialog1(SetFileDialog(FileDialogKind::Save, L"nam")) {
+      SaveDialog1(SetFileDialog(FileDialogKind::Save, L"nam")),
+      namedSetFile_(std::move(setFile)) {
   window_.onCommand = [this](int id, int code) { OnCommand(id, code); };
   window_.onDestroy = [this] { FormDestroy(); };
   window_.onHelp = [this] { SpeedButton2Click(); };
@@ -227,7 +228,7 @@ void TForm1::OnCommand(int id, int code) {
 void TForm1::FormCreate() {
   SetTextA(Control("Edit1"), "");
   try {
-    StartUp();
+    StartUp(namedSetFile_);
   } catch (const std::exception&) {
     // Reported, and the window still shows set 1, the file name and hints.
     ReportCurrentException();

@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <array>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "model/effect_set.h"
@@ -18,8 +20,10 @@ namespace efx::ui {
 
 class TForm1 {
  public:
-  // Creates the window from its layout, hidden, and runs FormCreate.
-  explicit TForm1(HWND owner);
+  // Creates the window from its layout, hidden, and runs FormCreate, whose
+  // start-up loads setFile when the command line named one (empty: a name
+  // that could not be had), else the recorded set file.
+  explicit TForm1(HWND owner, std::optional<std::string> setFile = std::nullopt);
   ~TForm1();
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
@@ -97,6 +101,7 @@ class TForm1 {
   void ShowFileName();
   void FormDestroy();
 
+  std::optional<std::string> namedSetFile_;
   Help help_;  // outlives window_, whose destruction closes the help
   bool quitWhenClosed_ = false;
   FormWindow window_;

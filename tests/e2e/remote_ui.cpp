@@ -5,6 +5,8 @@
 #include <fstream>
 #include <vector>
 
+#include "system/ansi_text.h"
+
 namespace efx::test::remote {
 namespace {
 
@@ -89,6 +91,18 @@ Process::Process(const std::string& exe, const std::string& workingDir) {
   startup.cb = sizeof startup;
   if (!CreateProcessA(exe.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, workingDir.c_str(),
                       &startup, &info_)) {
+    info_ = {};
+  }
+}
+
+Process::Process(const std::string& exe, const std::string& workingDir,
+                 const std::wstring& arguments) {
+  const std::wstring wideExe = AnsiToWide(exe);
+  std::wstring line = L"\"" + wideExe + L"\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  if (!CreateProcessW(wideExe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      AnsiToWide(workingDir).c_str(), &startup, &info_)) {
     info_ = {};
   }
 }

@@ -15,6 +15,9 @@ bool WaitUntil(const std::function<bool()>& condition);
 class Process {
  public:
   Process(const std::string& exe, const std::string& workingDir);
+  // With arguments after the program's quoted name, as Unicode: a shortcut,
+  // Explorer and a batch file pass them so.
+  Process(const std::string& exe, const std::string& workingDir, const std::wstring& arguments);
   ~Process();
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;

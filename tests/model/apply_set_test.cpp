@@ -101,7 +101,7 @@ TEST_F(ApplySetTest, FiveSourcesGiveByteIdenticalCopiesWithTheSourcesTimes) {
   MakeOldDestinations();
   CurrentSet = 3;
 
-  ApplyCurrentSet();
+  EXPECT_TRUE(ApplyCurrentSet());
 
   for (int row = 0; row < 5; ++row) {
     SCOPED_TRACE(kDestinations[row]);
@@ -130,7 +130,7 @@ TEST_F(ApplySetTest, DestinationHeldOpenKeepsItsContentAndTheOthersAreCopied) {
     MakeOldDestinations();
     {
       HeldOpen lock(Destination(held));
-      ApplyCurrentSet();
+      EXPECT_FALSE(ApplyCurrentSet());
     }
     for (int row = 0; row < 5; ++row) {
       EXPECT_EQ(ReadBytes(Destination(row)),
@@ -210,7 +210,7 @@ TEST_F(ApplySetTest, FullDiskKeepsTheOldDestinationAndTheOtherRowsGoOn) {
   for (int row = 1; row < 5; ++row) WriteBytes(Destination(row), "old " + std::to_string(row));
   ASSERT_NO_FATAL_FAILURE(test::FillDiskLeaving(StartDir, 2));
 
-  ApplyCurrentSet();
+  EXPECT_FALSE(ApplyCurrentSet());
 
   EXPECT_TRUE(ReadBytes(Destination(0)) == old_first) << "maru1.bmp changed";
   for (int row = 1; row < 5; ++row) EXPECT_EQ(ReadBytes(Destination(row)), Content(1, row));
@@ -223,9 +223,38 @@ TEST_F(ApplySetTest, CurrentSetZeroAppliesTheTemplate) {
   MakeSet(1, "one");
   CurrentSet = 0;
 
-  ApplyCurrentSet();
+  EXPECT_TRUE(ApplyCurrentSet());
 
   for (int row = 0; row < 5; ++row) EXPECT_EQ(ReadBytes(Destination(row)), Content(0, row));
+}
+
+// What a run with no window turns into its exit code: a row that names no
+// file, or names its own destination, is in effect as it stands.
+TEST_F(ApplySetTest, TellsWhetherEveryRowThatNamesAFileIsInEffect) {
+  struct Case {
+    const char* name;
+    std::array<const char*, 5> sources;  // "" names no file; "*" the row's own source
+    bool inEffect;
+  };
+  const Case cases[] = {
+      {"all five", {"*", "*", "*", "*", "*"}, true},
+      {"none named", {"", "", "", "", ""}, true},
+      {"some named", {"", "*", "", "*", ""}, true},
+      {"own destination", {"maru1.bmp", "*", "*", "*", "*"}, true},
+      {"one missing", {"*", "*", "*", "missing.wav", "*"}, false},
+      {"one a folder", {"*", "*", "*", "*", "a folder"}, false},
+      {"missing among none", {"", "", "missing.bmp", "", ""}, false},
+  };
+  CreateDirectoryA(InStart("a folder").c_str(), nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeSet(1, "one");
+    for (int row = 0; row < 5; ++row) {
+      if (std::string(c.sources[row]) != "*") SetAt(1)[kSources[row]].Assign(c.sources[row]);
+    }
+    MakeOldDestinations();
+    EXPECT_EQ(ApplyCurrentSet(), c.inEffect);
+  }
 }
 
 // Sources that cannot be copied must not cost the destination its old file.
@@ -240,7 +269,7 @@ TEST_F(ApplySetTest, SourceThatCannotBeReadLeavesTheOldDestination) {
   SetAt(1)[Field::NormalImage].Assign("missing.bmp");
   MakeOldDestinations();
 
-  ApplyCurrentSet();
+  EXPECT_FALSE(ApplyCurrentSet());
 
   for (int row = 0; row < 5; ++row) {
     EXPECT_EQ(ReadBytes(Destination(row)), "old " + std::to_string(row)) << kDestinations[row];
@@ -259,7 +288,7 @@ TEST_F(ApplySetTest, SourceThatIsItsOwnDestinationSurvives) {
   SetAt(1)[Field::WrongSound].Assign(parent);
   SetAt(1)[Field::NormalImage].Assign("Mascot.BMP");
 
-  ApplyCurrentSet();
+  EXPECT_TRUE(ApplyCurrentSet());
 
   for (int row = 0; row < 5; ++row) {
     EXPECT_EQ(ReadBytes(Destination(row)), "old " + std::to_string(row)) << kDestinations[row];
@@ -275,12 +304,12 @@ TEST_F(ApplySetTest, ReadOnlySourceDoesNotBlockLaterApplies) {
     SetFileAttributesA(std::string(SetAt(1)[source].View()).c_str(), FILE_ATTRIBUTE_READONLY);
   }
 
-  ApplyCurrentSet();
+  EXPECT_TRUE(ApplyCurrentSet());
   for (int row = 0; row < 5; ++row) {
     EXPECT_TRUE(GetFileAttributesA(Destination(row).c_str()) & FILE_ATTRIBUTE_READONLY);
   }
   CurrentSet = 2;
-  ApplyCurrentSet();
+  EXPECT_TRUE(ApplyCurrentSet());
 
   for (int row = 0; row < 5; ++row) {
     EXPECT_EQ(ReadBytes(Destination(row)), Content(2, row));
@@ -301,7 +330,7 @@ TEST_F(ApplySetTest, OverLongSourceSkipsOnlyItsRow) {
   SetAt(1)[Field::WrongImage].Assign(long_source);
   MakeOldDestinations();
 
-  ApplyCurrentSet();
+  EXPECT_FALSE(ApplyCurrentSet());
 
   for (int row = 0; row < 5; ++row) {
     EXPECT_EQ(ReadBytes(Destination(row)), row == 2 ? "old 2" : Content(1, row));
@@ -318,7 +347,7 @@ TEST_F(ApplySetTest, OverLongDestinationSkipsOnlyItsRow) {
   StartDir = start + "\\";
   ASSERT_EQ(StartDir.size(), 191u);
 
-  ApplyCurrentSet();
+  EXPECT_FALSE(ApplyCurrentSet());
 
   for (int row = 0; row < 4; ++row) EXPECT_EQ(ReadBytes(Destination(row)), Content(1, row));
   EXPECT_FALSE(FileExists(Destination(4)));

@@ -11,6 +11,7 @@
 #include "support/blocking_disk.h"
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"
+#include "system/ansi_text.h"
 
 namespace efx {
 namespace {
@@ -135,6 +136,66 @@ TEST_F(StartUpTest, RecordedFileThatOpensAtOnceOnThatDiskIsLoaded) {
   EXPECT_EQ(SetAt(0)[Field::SetName].View(), "served");
   EXPECT_EQ(SetAt(0)[Field::CorrectImage].View(), "served.bmp");
   EXPECT_EQ(SetAt(20)[Field::NormalImage].View(), "");
+}
+
+// A set file named on the command line takes the recorded one's place, and
+// one that cannot be read (empty: a name that could not be had) is "no
+// file" with the defaults, never the recorded file.
+TEST_F(StartUpTest, NamedFileIsLoadedInsteadOfTheRecordedOne) {
+  WriteBytes(folder_.Dir() + "recorded.nam", EncodeSetFile(DefaultTable()));
+  WriteRecord(folder_.Dir(), folder_.Dir() + "recorded.nam");
+  const std::string named = folder_.Dir() + kHyou + " named.nam";
+  WriteBytes(named, EncodeSetFile(NumberedTable()));
+  struct Case {
+    std::string name;
+    std::string fileName;
+    bool numbered;
+  };
+  const Case cases[] = {
+      {named, named, true}, {folder_.Dir() + "gone.nam", "no file", false}, {"", "no file", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    SetAt(1)[Field::SetName].Assign("stale");
+
+    StartUp(c.name);
+
+    EXPECT_EQ(SetFileName, c.fileName);
+    EXPECT_EQ(CurrentSet, 1);
+    EXPECT_TRUE(SetTable == (c.numbered ? NumberedTable() : DefaultTable()));
+  }
+}
+
+TEST_F(StartUpTest, CommandLineNamesBecomeFullAnsiPaths) {
+  ASSERT_EQ(GetACP(), 932u);
+  const std::string hyou = folder_.Dir() + kHyou;
+  ASSERT_TRUE(CreateDirectoryA(hyou.c_str(), nullptr));
+  const std::wstring wideDir = AnsiToWide(folder_.Dir());
+  // Hangul has no spelling in code page 932.
+  const std::wstring hangul = L"\xd55c\xae00";
+  WriteBytes(hyou + "\\a b.nam", "");
+  ASSERT_TRUE(CopyFileW((wideDir + AnsiToWide(kHyou) + L"\\a b.nam").c_str(),
+                        (wideDir + hangul + L".nam").c_str(), TRUE));
+  struct Case {
+    std::wstring name;
+    std::string ansi;
+  };
+  const Case cases[] = {
+      {wideDir + AnsiToWide(kHyou) + L"\\a b.nam", hyou + "\\a b.nam"},
+      {AnsiToWide(kHyou) + L"\\a b.nam", hyou + "\\a b.nam"},
+      {AnsiToWide(kHyou) + L"\\..\\" + AnsiToWide(kHyou) + L"\\a b.nam", hyou + "\\a b.nam"},
+      {L"gone.nam", folder_.Dir() + "gone.nam"},
+      {wideDir + hangul + L" gone.nam", ""},
+      {L"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CommandLineFileName(c.name), c.ansi);
+  }
+  // Where the short name is all there is, it is given, and names the file.
+  const std::string shortName = CommandLineFileName(wideDir + hangul + L".nam");
+  EXPECT_NE(shortName, "");
+  EXPECT_EQ(shortName.find('?'), std::string::npos) << shortName;
+  EXPECT_NE(GetFileAttributesA(shortName.c_str()), INVALID_FILE_ATTRIBUTES) << shortName;
 }
 
 TEST(StartDirTest, FolderEndingInADoubleByteBackslashStillGetsOne) {

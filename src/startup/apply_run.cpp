@@ -1,0 +1,77 @@
+#include "startup/apply_run.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <exception>
+
+#include "model/apply_set.h"
+#include "model/effect_set.h"
+#include "model/set_file.h"
+#include "startup/last_file_record.h"
+#include "startup/startup.h"
+
+namespace efx {
+namespace {
+
+// Forty PCs of a room open one file on one share at once, often at logon,
+// when the first look-up of the server (name, connection, sign-in) takes a
+// few seconds under that load. Ten seconds leaves room for that and still
+// ends well before the network's own time-out (20 s and more) for a server
+// out of reach, so a logon waits at most that long.
+constexpr std::chrono::milliseconds kSetFileOpenLimit{10000};
+
+// The code a sudden end gives: an unexpected fault must not show a box nor
+// give a code that a batch file reads as something else.
+std::atomic<int> suddenEndCode{kExitNothingDone};
+
+[[noreturn]] void EndSuddenly() {
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(suddenEndCode.load()));
+  for (;;) Sleep(INFINITE);
+}
+
+LONG WINAPI EndOnFault(EXCEPTION_POINTERS*) {
+  EndSuddenly();
+}
+
+void EndOnAbort(int) {
+  EndSuddenly();
+}
+
+// No box of any kind: no critical-error or missing-disk question, no crash
+// report, no runtime's abort message.
+void ShowNoBoxes() {
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  SetUnhandledExceptionFilter(EndOnFault);
+  std::set_terminate(EndSuddenly);
+  std::signal(SIGABRT, EndOnAbort);
+}
+
+bool LoadSetFileOf(const ApplyCommand& command) {
+  StartWithDefaults();
+  SetFileName = command.file ? CommandLineFileName(*command.file) : ReadLastFileRecord();
+  return LoadSetFileWithin(kSetFileOpenLimit);
+}
+
+int Apply(const ApplyCommand& command) {
+  if (!LoadSetFileOf(command)) return kExitNothingDone;
+  suddenEndCode = kExitPartlyApplied;
+  CurrentSet = command.set;
+  suddenEndCode = ApplyCurrentSet() ? kExitAllApplied : kExitPartlyApplied;
+  return suddenEndCode;
+}
+
+}  // namespace
+
+int ApplyFromCommandLine(const ApplyCommand& command) {
+  ShowNoBoxes();
+  try {
+    return Apply(command);
+  } catch (...) {
+    return suddenEndCode;
+  }
+}
+
+}  // namespace efx

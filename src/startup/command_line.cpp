@@ -1,0 +1,103 @@
+#include "startup/command_line.h"
+
+#include <cstddef>
+
+namespace efx {
+namespace {
+
+constexpr int kLastSet = 20;
+
+bool IsBlank(wchar_t c) {
+  return c == L' ' || c == L'\t';
+}
+
+// The program's name: quotes group, nothing is escaped.
+std::size_t SkipProgramName(std::wstring_view line) {
+  std::size_t at = 0;
+  bool quoted = false;
+  for (; at < line.size() && (quoted || !IsBlank(line[at])); ++at) {
+    if (line[at] == L'"') quoted = !quoted;
+  }
+  return at;
+}
+
+// Reads the word that begins at `at` (not a blank); returns where it ended.
+std::size_t ReadWord(std::wstring_view line, std::size_t at, std::wstring& word) {
+  bool quoted = false;
+  while (at < line.size() && (quoted || !IsBlank(line[at]))) {
+    std::size_t slashes = 0;
+    for (; at < line.size() && line[at] == L'\\'; ++at) ++slashes;
+    if (at == line.size() || line[at] != L'"') {
+      word.append(slashes, L'\\');
+      if (slashes == 0) word += line[at++];
+      continue;
+    }
+    word.append(slashes / 2, L'\\');
+    ++at;
+    if (slashes % 2 == 1) {
+      word += L'"';
+    } else if (quoted && at < line.size() && line[at] == L'"') {
+      word += L'"';
+      ++at;
+      quoted = false;
+    } else {
+      quoted = !quoted;
+    }
+  }
+  return at;
+}
+
+wchar_t AsciiLower(wchar_t c) {
+  return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
+
+// "/apply" or "-apply", any case.
+bool IsApplySwitch(const std::wstring& word) {
+  constexpr std::wstring_view kName = L"apply";
+  if (word.size() != kName.size() + 1 || (word[0] != L'/' && word[0] != L'-')) return false;
+  for (std::size_t i = 0; i < kName.size(); ++i) {
+    if (AsciiLower(word[i + 1]) != kName[i]) return false;
+  }
+  return true;
+}
+
+// One or two ASCII digits naming a set, 0 (the template) to 20.
+std::optional<int> SetNumber(const std::wstring& word) {
+  if (word.empty() || word.size() > 2) return std::nullopt;
+  int number = 0;
+  for (wchar_t c : word) {
+    if (c < L'0' || c > L'9') return std::nullopt;
+    number = number * 10 + (c - L'0');
+  }
+  if (number > kLastSet) return std::nullopt;
+  return number;
+}
+
+Command ReadApply(const std::vector<std::wstring>& arguments) {
+  if (arguments.size() < 2 || arguments.size() > 3) return BadApplyCommand{};
+  std::optional<int> set = SetNumber(arguments[1]);
+  if (!set) return BadApplyCommand{};
+  ApplyCommand command{*set, std::nullopt};
+  if (arguments.size() == 3) command.file = arguments[2];
+  return command;
+}
+
+}  // namespace
+
+std::vector<std::wstring> SplitCommandLine(std::wstring_view line) {
+  std::vector<std::wstring> words;
+  std::size_t at = SkipProgramName(line);
+  for (;;) {
+    while (at < line.size() && IsBlank(line[at])) ++at;
+    if (at == line.size()) return words;
+    at = ReadWord(line, at, words.emplace_back());
+  }
+}
+
+Command ReadCommand(const std::vector<std::wstring>& arguments) {
+  if (arguments.empty()) return OpenWindow{};
+  if (IsApplySwitch(arguments[0])) return ReadApply(arguments);
+  return OpenWindow{arguments[0]};
+}
+
+}  // namespace efx

@@ -1,0 +1,40 @@
+#pragma once
+// What the command line asks for: the window, on a set file or on the
+// recorded one, or a set applied with no window at all.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace efx {
+
+// The window; file as given, or nothing for the recorded set file.
+struct OpenWindow {
+  std::optional<std::wstring> file;
+};
+
+// "/apply N [FILE]": set N of FILE, or of the recorded set file.
+struct ApplyCommand {
+  int set = 0;
+  std::optional<std::wstring> file;
+};
+
+// "/apply" with a missing or bad number, or with more than N and FILE.
+struct BadApplyCommand {};
+
+using Command = std::variant<OpenWindow, ApplyCommand, BadApplyCommand>;
+
+// The words after the program's name, by Windows' own rules: blanks (space,
+// tab) part words; quotes group; 2n backslashes before a quote give n and the
+// quote groups, 2n+1 give n and a quote; a quote pair inside quotes gives a
+// quote and ends the quotes. The name itself ends at its first blank outside
+// quotes, with no backslash rules.
+std::vector<std::wstring> SplitCommandLine(std::wstring_view line);
+
+// arguments: the command line's words after the program's own name. Words
+// after a first one that is not "/apply" (Explorer's drop of several files)
+// are left aside: the window opens on the first.
+Command ReadCommand(const std::vector<std::wstring>& arguments);
+
+}  // namespace efx

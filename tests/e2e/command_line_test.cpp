@@ -1,0 +1,418 @@
+// efxtune.exe started with arguments, as a shortcut, Explorer's "Open with"
+// or a logon script starts it: the window on a named set file, and /apply
+// with no window, told by its exit code.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/media_fixtures.h"
+#include "e2e/remote_form1.h"
+#include "e2e/remote_ui.h"
+#include "support/ansi_wide.h"
+#include "support/blocking_disk.h"
+#include "support/broken_pipe_file.h"
+#include "support/hard_names.h"
+#include "support/scratch_folder.h"
+
+namespace efx::test {
+namespace {
+
+using namespace remote;
+using Fields = std::array<std::string, 6>;
+
+const Fields kDefaultSet = {"default",      "seikai.bmp",   "seikai.wav",
+                            "machigai.bmp", "machigai.wav", "mascotd.bmp"};
+const char* const kAppliedNames[5] = {"maru1.bmp", "maru1.wav", "batu1.bmp", "batu1.wav",
+                                      "mascot.bmp"};
+// Hangul is outside code page 932: such a name has no ANSI spelling but its
+// short form.
+const std::wstring kUnspellable = L"\xd55c\xae00";
+
+std::string Exe() {
+  return WindowsPath(EFX_BINARY_DIR "/efxtune.exe");
+}
+
+std::wstring Quoted(const std::string& ansiPath) {
+  return L"\"" + Wide(ansiPath) + L"\"";
+}
+
+std::string Record(const std::string& name) {
+  return "[TEACHERFILE]\r\nteachername=" + name + "\r\n";
+}
+
+// Every file of a folder with its bytes.
+std::vector<std::pair<std::string, std::string>> Contents(const std::string& folder) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const std::string& name : FilesIn(folder)) {
+    files.emplace_back(name, ReadBytes(folder + name));
+  }
+  return files;
+}
+
+struct Outcome {
+  bool ended = false;
+  DWORD code = 0;
+  bool showedWindow = false;
+};
+
+// Waits for every run to end, watching for any window of theirs meanwhile.
+std::vector<Outcome> AwaitAll(const std::vector<std::unique_ptr<Process>>& runs) {
+  std::vector<Outcome> outcomes(runs.size());
+  WaitUntil([&] {
+    bool allEnded = true;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      if (!runs[i]->Started()) continue;
+      if (FindTopWindow(runs[i]->Id(), nullptr, nullptr)) outcomes[i].showedWindow = true;
+      allEnded = allEnded && !runs[i]->Running();
+    }
+    return allEnded;
+  });
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_TRUE(runs[i]->Started()) << "efxtune.exe did not start: " << GetLastError();
+    outcomes[i].ended = runs[i]->Started() && runs[i]->WaitForExit(outcomes[i].code);
+  }
+  return outcomes;
+}
+
+Outcome RunToEnd(const std::wstring& arguments, const std::string& folder) {
+  std::vector<std::unique_ptr<Process>> runs;
+  runs.push_back(std::make_unique<Process>(Exe(), folder, arguments));
+  return AwaitAll(runs).front();
+}
+
+// A set file in a folder 表ソ named "ソフト 表.nam", and the drill's folder
+// "ドリル 4年" beside it holding yesterday's five files.
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(GetACP(), 932u);
+    CreateDirectoryA((root_.Dir() + kHyouSo).c_str(), nullptr);
+    ASSERT_TRUE(CreateDirectoryA(drill_.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(media_.c_str(), nullptr));
+    WriteFiles();
+  }
+
+  // The media, the set file and yesterday's five files, afresh.
+  void WriteFiles() {
+    const std::string contents[5] = {BitmapBytes(8, 6), WaveBytes(300), BitmapBytes(5, 7),
+                                     WaveBytes(200), BitmapBytes(6, 6)};
+    const std::string names[5] = {"maru.bmp", Ansi(L"正解.wav"), "batu.bmp", "wrong.wav",
+                                  Ansi(L"表 normal.bmp")};
+    for (int i = 0; i < 5; ++i) {
+      set3_[i] = contents[i];
+      sources_[i] = media_ + names[i];
+      WriteBytes(sources_[i], contents[i]);
+      // The template names the same files the other way round.
+      WriteBytes(media_ + "t" + std::to_string(i) + ".bin", contents[4 - i]);
+      WriteBytes(drill_ + kAppliedNames[i], "yesterday's " + std::string(kAppliedNames[i]));
+    }
+    WriteBytes(setFile_, SetFileBytes());
+  }
+
+  std::string SetFileBytes() const {
+    std::string bytes = "template\r\n";
+    for (int i = 0; i < 5; ++i) bytes += media_ + "t" + std::to_string(i) + ".bin\r\n";
+    for (int set = 1; set <= 20; ++set) {
+      const Fields fields = set == 3 ? Fields{"three",     sources_[0], sources_[1],
+                                              sources_[2], sources_[3], sources_[4]}
+                                     : SetOne(set);
+      for (const std::string& field : fields) bytes += field + "\r\n";
+    }
+    return bytes;
+  }
+
+  static Fields SetOne(int set) {
+    Fields fields = kDefaultSet;
+    fields[0] = Ansi(L"ソフト") + std::to_string(set);
+    return fields;
+  }
+
+  // Which of the five destinations hold set 3's file; the others must hold
+  // yesterday's.
+  void ExpectApplied(const std::string& folder, std::array<bool, 5> applied) {
+    for (int i = 0; i < 5; ++i) {
+      const std::string bytes = ReadBytes(folder + kAppliedNames[i]);
+      if (applied[i]) {
+        EXPECT_TRUE(bytes == set3_[i]) << kAppliedNames[i] << " is not set 3's file";
+      } else {
+        EXPECT_EQ(bytes, "yesterday's " + std::string(kAppliedNames[i]));
+      }
+    }
+  }
+
+  ScratchFolder root_;
+  const std::string drill_ = root_.Dir() + Ansi(L"ドリル 4年\\");
+  const std::string media_ = root_.Dir() + Ansi(L"素材\\");
+  const std::string setFileName_ = Ansi(L"表ソ\\ソフト 表.nam");
+  const std::string setFile_ = root_.Dir() + setFileName_;
+  std::array<std::string, 5> sources_;
+  std::array<std::string, 5> set3_;
+};
+
+using ApplyCommandTest = CommandLineTest;
+
+TEST_F(ApplyCommandTest, AppliesTheNamedFilesSetWithNoWindowAndNoRecord) {
+  const Outcome outcome = RunToEnd(L"/apply 3 " + Quoted(setFile_), drill_);
+  ASSERT_TRUE(outcome.ended);
+  EXPECT_EQ(outcome.code, 0u);
+  EXPECT_FALSE(outcome.showedWindow);
+  ExpectApplied(drill_, {true, true, true, true, true});
+  EXPECT_EQ(FilesIn(drill_).size(), 5u) << "teacher.ini or a temporary file was left";
+}
+
+TEST_F(ApplyCommandTest, AppliesTheTemplateAnyCaseAndDash) {
+  const Outcome outcome = RunToEnd(L"-APPLY 0 " + Quoted(setFile_), drill_);
+  ASSERT_TRUE(outcome.ended);
+  EXPECT_EQ(outcome.code, 0u);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(ReadBytes(drill_ + kAppliedNames[i]) == set3_[4 - i]);
+}
+
+TEST_F(ApplyCommandTest, AppliesTheRecordedFileAndLeavesTeacherIniAsItWas) {
+  const std::string record = "[other]\r\nkeep=1\r\n" + Record(setFile_);
+  WriteBytes(drill_ + "teacher.ini", record);
+  const Outcome outcome = RunToEnd(L"/apply 3", drill_);
+  ASSERT_TRUE(outcome.ended);
+  EXPECT_EQ(outcome.code, 0u);
+  EXPECT_FALSE(outcome.showedWindow);
+  ExpectApplied(drill_, {true, true, true, true, true});
+  EXPECT_EQ(ReadBytes(drill_ + "teacher.ini"), record);
+}
+
+TEST_F(ApplyCommandTest, RowsThatKeepTheirOldFileGiveOneAndTheOthersAreApplied) {
+  enum class Fault { MissingSource, HeldDestination, PictureThatDoesNotDecode };
+  struct Case {
+    const char* name;
+    Fault fault;
+    int row;
+  };
+  const Case cases[] = {{"missing source", Fault::MissingSource, 1},
+                        {"held destination", Fault::HeldDestination, 4},
+                        {"picture that does not decode", Fault::PictureThatDoesNotDecode, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFiles();
+    HANDLE held = INVALID_HANDLE_VALUE;
+    switch (c.fault) {
+      case Fault::MissingSource:
+        ASSERT_TRUE(DeleteFileA(sources_[c.row].c_str()));
+        break;
+      case Fault::HeldDestination:
+        held = CreateFileA((drill_ + kAppliedNames[c.row]).c_str(), GENERIC_READ, 0, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        break;
+      case Fault::PictureThatDoesNotDecode:
+        WriteBytes(sources_[c.row], std::string("\x89PNG\r\n\x1a\n", 8) + "not a picture");
+        break;
+    }
+    const Outcome outcome = RunToEnd(L"/apply 3 " + Quoted(setFile_), drill_);
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.code, 1u);
+    EXPECT_FALSE(outcome.showedWindow);
+    std::array<bool, 5> applied{true, true, true, true, true};
+    applied[c.row] = false;
+    ExpectApplied(drill_, applied);
+    EXPECT_EQ(FilesIn(drill_).size(), 5u);
+  }
+}
+
+TEST_F(ApplyCommandTest, DoesNothingForABadNumberAMissingFileOrUnknownArguments) {
+  const std::wstring file = Quoted(setFile_);
+  struct Case {
+    const char* name;
+    std::wstring arguments;
+    const char* record;  // teacher.ini in the drill's folder; nullptr for none
+  };
+  const Case cases[] = {
+      {"no number", L"/apply", nullptr},
+      {"number past 20", L"/apply 21 " + file, nullptr},
+      {"negative number", L"/apply -1 " + file, nullptr},
+      {"not a number", L"/apply x " + file, nullptr},
+      {"file before number", L"/apply " + file + L" 3", nullptr},
+      {"unknown argument after", L"/apply 3 " + file + L" /quiet", nullptr},
+      {"missing file", L"/apply 3 " + Quoted(root_.Dir() + "gone.nam"), nullptr},
+      {"empty file name", L"/apply 3 \"\"", nullptr},
+      {"a folder", L"/apply 3 " + Quoted(root_.Dir() + kHyouSo), nullptr},
+      {"unspellable missing name", L"/apply 3 \"" + Wide(root_.Dir()) + kUnspellable + L".nam\"",
+       nullptr},
+      {"nothing recorded", L"/apply 3", nullptr},
+      {"recorded file missing", L"/apply 3", "gone.nam"},
+      {"recorded name empty", L"/apply 3", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.record) WriteBytes(drill_ + "teacher.ini", Record(c.record));
+    const auto before = Contents(drill_);
+    const Outcome outcome = RunToEnd(c.arguments, drill_);
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.code, 2u);
+    EXPECT_FALSE(outcome.showedWindow);
+    EXPECT_EQ(Contents(drill_), before);
+    DeleteFileA((drill_ + "teacher.ini").c_str());
+  }
+}
+
+TEST_F(ApplyCommandTest, SeveralCopiesApplyFromOneSetFileAtOnceIntoFoldersOfTheirOwn) {
+  constexpr int kCopies = 8;
+  std::vector<std::string> folders;
+  std::vector<std::unique_ptr<Process>> runs;
+  for (int i = 0; i < kCopies; ++i) {
+    folders.push_back(root_.Dir() + "PC" + std::to_string(i + 1) + " " + kHardNames[i].bytes +
+                      "\\");
+    ASSERT_TRUE(CreateDirectoryA(folders.back().c_str(), nullptr)) << folders.back();
+    for (const char* name : kAppliedNames) {
+      WriteBytes(folders.back() + name, "yesterday's " + std::string(name));
+    }
+  }
+  for (const std::string& folder : folders) {
+    runs.push_back(std::make_unique<Process>(Exe(), folder, L"/apply 3 " + Quoted(setFile_)));
+  }
+  const std::vector<Outcome> outcomes = AwaitAll(runs);
+  for (int i = 0; i < kCopies; ++i) {
+    SCOPED_TRACE(kHardNames[i].label);
+    ASSERT_TRUE(outcomes[i].ended);
+    EXPECT_EQ(outcomes[i].code, 0u);
+    EXPECT_FALSE(outcomes[i].showedWindow);
+    ExpectApplied(folders[i], {true, true, true, true, true});
+    EXPECT_EQ(FilesIn(folders[i]).size(), 5u);
+  }
+  EXPECT_EQ(ReadBytes(setFile_), SetFileBytes());
+}
+
+// A read error part-way is what the window shows in an error box: here it is
+// exit code 2 with no box, and nothing is applied.
+TEST_F(ApplyCommandTest, AReadErrorPartWayGivesTwoAndNoBox) {
+  BrokenPipeFile broken("apply", SetFileBytes().substr(0, 200));
+  ASSERT_TRUE(broken.Ready());
+  const auto before = Contents(drill_);
+  const Outcome outcome = RunToEnd(L"/apply 3 " + Quoted(broken.Name()), drill_);
+  ASSERT_TRUE(outcome.ended) << "a box may be waiting for an answer";
+  EXPECT_EQ(outcome.code, 2u);
+  EXPECT_FALSE(outcome.showedWindow);
+  EXPECT_EQ(Contents(drill_), before);
+}
+
+// A logon script must not hang on a server out of reach: the open gives up
+// after its limit (ten seconds) and nothing is done.
+TEST_F(ApplyCommandTest, GivesUpOnASetFileWhoseOpenWaitsAndDoesNothing) {
+  BlockingDisk disk;
+  ASSERT_FALSE(disk.Root().empty()) << "scripts/test.sh provides EFX_BLOCKING_DISK";
+  const std::string name = disk.NewBlockedName();
+  const auto before = Contents(drill_);
+  const ULONGLONG start = GetTickCount64();
+  const Outcome outcome = RunToEnd(L"/apply 3 " + Quoted(disk.Blocked(name)), drill_);
+  const ULONGLONG took = GetTickCount64() - start;
+  const BlockingDiskState during = disk.State();
+  disk.Release(name);
+  ASSERT_TRUE(outcome.ended) << "still waiting after " << took << " ms";
+  EXPECT_EQ(outcome.code, 2u);
+  EXPECT_FALSE(outcome.showedWindow);
+  EXPECT_GE(took, 9000u) << "gave up before its limit";
+  EXPECT_EQ(during.waiting, 1) << "the open no longer waited when the run ended";
+  EXPECT_EQ(Contents(drill_), before);
+}
+
+class OpenOnFileTest : public CommandLineTest {
+ protected:
+  void TearDown() override { runs_.clear(); }
+
+  RemoteForm1 Start(const std::wstring& arguments, const std::string& folder) {
+    runs_.push_back(std::make_unique<Process>(Exe(), folder, arguments));
+    EXPECT_TRUE(runs_.back()->Started()) << "efxtune.exe did not start: " << GetLastError();
+    HWND form = runs_.back()->Started()
+                    ? WaitForTopWindow(runs_.back()->Id(), nullptr, kForm1Caption)
+                    : nullptr;
+    EXPECT_NE(form, nullptr) << "no window";
+    return RemoteForm1(form);
+  }
+
+  Process& Run() { return *runs_.back(); }
+
+  // teacher.ini names another set file, whose set 1 is called "other".
+  std::string RecordAnotherFile() {
+    const std::string other = root_.Dir() + "other.nam";
+    std::string bytes;
+    for (int line = 0; line < 126; ++line)
+      bytes += (line == 6 ? "other" : "") + std::string("\r\n");
+    WriteBytes(other, bytes);
+    const std::string record = Record(other);
+    WriteBytes(drill_ + "teacher.ini", record);
+    return record;
+  }
+
+ private:
+  std::vector<std::unique_ptr<Process>> runs_;
+};
+
+TEST_F(OpenOnFileTest, OpensOnTheNamedFileAndTeacherIniWaitsForAQuit) {
+  const std::string record = RecordAnotherFile();
+  RemoteForm1 form = Start(Quoted(setFile_), drill_);
+  ASSERT_EQ(form.Missing(), "");
+  ASSERT_TRUE(WaitForAnsiText(form.Edit1, setFile_)) << AnsiText(form.Edit1);
+  EXPECT_EQ(form.FieldTexts(), SetOne(1));
+  EXPECT_EQ(AnsiText(form.SpinEdit1), "1");
+  EXPECT_EQ(ReadBytes(drill_ + "teacher.ini"), record);
+
+  PostMessageW(form.form, WM_CLOSE, 0, 0);
+  DWORD code = 1;
+  ASSERT_TRUE(Run().WaitForExit(code));
+  EXPECT_EQ(ReadBytes(drill_ + "teacher.ini"), record) << "closing otherwise records nothing";
+
+  RemoteForm1 again = Start(Quoted(setFile_), drill_);
+  ASSERT_TRUE(WaitForAnsiText(again.Edit1, setFile_)) << AnsiText(again.Edit1);
+  Press(again.Button1);
+  MessageBoxView question = WaitForMessageBox(Run().Id(), L"警告");
+  ASSERT_NE(question.box, nullptr);
+  Press(ChildWithText(question.box, L"Button", L"OK"));
+  ASSERT_TRUE(Run().WaitForExit(code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(ReadBytes(drill_ + "teacher.ini"), Record(setFile_));
+}
+
+TEST_F(OpenOnFileTest, TakesARelativeFileAgainstTheWorkingFolder) {
+  RemoteForm1 form = Start(Quoted(setFileName_), root_.Path());
+  ASSERT_EQ(form.Missing(), "");
+  ASSERT_TRUE(WaitForAnsiText(form.Edit1, setFile_)) << AnsiText(form.Edit1);
+  EXPECT_EQ(form.FieldTexts(), SetOne(1));
+}
+
+// A name that cannot be had is "no file", never the recorded file.
+TEST_F(OpenOnFileTest, ShowsNoFileAndTheDefaultsForANameThatCannotBeRead) {
+  const std::string record = RecordAnotherFile();
+  const std::wstring cases[] = {
+      Quoted(root_.Dir() + "gone.nam"),
+      L"\"" + Wide(root_.Dir()) + kUnspellable + L".nam\"",
+      L"\"\"",
+  };
+  for (const std::wstring& arguments : cases) {
+    SCOPED_TRACE(Ansi(arguments));
+    RemoteForm1 form = Start(arguments, drill_);
+    ASSERT_EQ(form.Missing(), "");
+    ASSERT_TRUE(WaitForAnsiText(form.Edit1, "no file")) << AnsiText(form.Edit1);
+    EXPECT_EQ(form.FieldTexts(), kDefaultSet);
+    PostMessageW(form.form, WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    ASSERT_TRUE(Run().WaitForExit(code));
+    EXPECT_EQ(ReadBytes(drill_ + "teacher.ini"), record);
+  }
+}
+
+// The short name stands in where the code page cannot spell the long one.
+TEST_F(OpenOnFileTest, LoadsAnUnspellableNameByItsShortForm) {
+  const std::wstring name = Wide(root_.Dir()) + kUnspellable + L" 4.nam";
+  ASSERT_TRUE(CopyFileW(Wide(setFile_).c_str(), name.c_str(), TRUE));
+  RemoteForm1 form = Start(L"\"" + name + L"\"", drill_);
+  ASSERT_EQ(form.Missing(), "");
+  ASSERT_TRUE(WaitUntil([&] { return form.FieldTexts() == SetOne(1); }));
+  const std::string shown = AnsiText(form.Edit1);
+  EXPECT_EQ(shown.find('?'), std::string::npos) << shown;
+  EXPECT_EQ(GetFileAttributesA(shown.c_str()), GetFileAttributesW(name.c_str())) << shown;
+}
+
+}  // namespace
+}  // namespace efx::test
