@@ -8,8 +8,7 @@ namespace efx {
 // block for it: it goes again as a partial one, after which whole blocks are
 // asked for again. A partial chunk that moves nothing either is a converter
 // that is stuck: failing keeps a shortened wave from passing for the sound.
-bool ConvertInChunks(std::string_view input, std::size_t chunkBytes,
-                     const ChunkConverter& convert,
+bool ConvertInChunks(std::string_view input, std::size_t chunkBytes, const ChunkConverter& convert,
                      const std::function<bool(std::string_view)>& sink) {
   std::size_t at = 0;
   bool partial = false;

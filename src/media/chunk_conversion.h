@@ -23,8 +23,7 @@ using ChunkConverter = std::function<std::optional<ChunkResult>(std::string_view
 
 // Gives the converted input to sink as it comes. False when the converter
 // fails, stops taking and giving before the end, or the sink refuses.
-bool ConvertInChunks(std::string_view input, std::size_t chunkBytes,
-                     const ChunkConverter& convert,
+bool ConvertInChunks(std::string_view input, std::size_t chunkBytes, const ChunkConverter& convert,
                      const std::function<bool(std::string_view)>& sink);
 
 }  // namespace efx

@@ -9,8 +9,8 @@ namespace {
 
 constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1A\n", 8};
 constexpr std::string_view kJpegStart{"\xFF\xD8\xFF", 3};
-constexpr std::string_view kAsfHeader{"\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C",
-                                      16};
+constexpr std::string_view kAsfHeader{
+    "\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16};
 constexpr std::size_t kId3HeaderBytes = 10;
 // Three frames in a row: two happen by chance in other data now and then.
 constexpr int kSniffedChain = 3;

@@ -34,7 +34,9 @@ std::string WaveHeader(PcmFormat format, std::uint32_t dataBytes) {
 }  // namespace
 
 WaveFile::WaveFile(const std::string& path, PcmFormat format)
-    : file_(path), format_(format), started_(file_.IsOpen() && file_.Append(WaveHeader(format, 0))) {}
+    : file_(path),
+      format_(format),
+      started_(file_.IsOpen() && file_.Append(WaveHeader(format, 0))) {}
 
 std::uint32_t WaveFile::BlockAlign() const {
   return kBytesPerSample * format_.channels;

@@ -63,7 +63,8 @@ class TrimmedPcm {
     skip_ -= skipped;
     pcm.remove_prefix(skipped);
     const std::uint64_t room = limit_ - wave_.DataBytes();
-    return wave_.Append(pcm.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(room, pcm.size()))));
+    return wave_.Append(
+        pcm.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(room, pcm.size()))));
   }
 
  private:
@@ -84,12 +85,9 @@ bool WriteWaveFromMp3(const std::string& source, const std::string& destPath,
   if (!decoder) return false;
   WaveFile wave(destPath, {stream->first.sampleRate, stream->first.channels});
   TrimmedPcm pcm(wave, stream->info);
-  return wave.IsOpen() &&
-         decoder->Decode(stream->frames,
-                         [&](std::string_view bytes) {
-                           return !stop.stop_requested() && pcm.Write(bytes);
-                         }) &&
-         wave.Finish();
+  return wave.IsOpen() && decoder->Decode(stream->frames, [&](std::string_view bytes) {
+    return !stop.stop_requested() && pcm.Write(bytes);
+  }) && wave.Finish();
 }
 
 bool WriteWaveFrom(const std::string& source, MediaKind kind, const std::string& destPath,

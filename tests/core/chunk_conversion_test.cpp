@@ -15,11 +15,11 @@ constexpr std::size_t kChunk = 10;
 
 // Gives back in upper case what it takes.
 struct StandIn {
-  std::size_t block = 1;          // takes whole blocks only when aligned
-  int stallOnCall = -1;           // that aligned call takes and gives nothing
-  bool holdsUntilEnd = false;     // gives nothing before the end
+  std::size_t block = 1;       // takes whole blocks only when aligned
+  int stallOnCall = -1;        // that aligned call takes and gives nothing
+  bool holdsUntilEnd = false;  // gives nothing before the end
   bool refusesEmptyEnd = false;
-  bool stuck = false;             // never takes anything
+  bool stuck = false;  // never takes anything
   int calls = 0;
   std::string held, given;
   std::string seen;  // A, P or E for each call

@@ -71,14 +71,14 @@ TEST(SniffMedia, TellsEachKindByItsFirstBytesWhateverTheName) {
       {"RIFF\x24\0\0\0WAVEdata" + Frames(kStereoHeader, 417, 3), MediaKind::Other},
       {"MThd\0\0\0\x06\0\0", MediaKind::Other},
       {"GIF90a", MediaKind::Other},
-      {"\x89PNG", MediaKind::Other},  // cut before the signature ends
-      {kMonoHeader, MediaKind::Other},  // a header with no frame behind it
+      {"\x89PNG", MediaKind::Other},                             // cut before the signature ends
+      {kMonoHeader, MediaKind::Other},                           // a header with no frame behind it
       {Frames(kStereoHeader, 417, 2) + "xx", MediaKind::Other},  // two in a row happen by chance
       {std::string(70000, 'x') + Frames(kMonoHeader, 104, 5), MediaKind::Other},  // beyond the head
-      {Frames(Bytes({0xFF, 0xFD, 0x90, 0x64}), 417, 3), MediaKind::Other},  // layer II
-      {Bytes({0xFF, 0xFB, 0xF0, 0x64}), MediaKind::Other},  // no such bitrate
+      {Frames(Bytes({0xFF, 0xFD, 0x90, 0x64}), 417, 3), MediaKind::Other},        // layer II
+      {Bytes({0xFF, 0xFB, 0xF0, 0x64}), MediaKind::Other},                        // no such bitrate
       {Bytes({0xFF, 0xFB, 0x9C, 0x64}), MediaKind::Other},  // no such sample rate
-      {"ID3\x04\0\0\x80\0\0\0", MediaKind::Other},    // a size no tag has
+      {"ID3\x04\0\0\x80\0\0\0", MediaKind::Other},          // a size no tag has
       {"", MediaKind::Other},
   };
   for (const Case& c : cases) {
@@ -88,8 +88,8 @@ TEST(SniffMedia, TellsEachKindByItsFirstBytesWhateverTheName) {
 }
 
 TEST(SniffMedia, OnlyWhatTheDrillCannotPlayIsASoundToConvert) {
-  for (MediaKind kind : {MediaKind::Mp3, MediaKind::Mp4, MediaKind::Asf, MediaKind::Flac,
-                         MediaKind::Ogg}) {
+  for (MediaKind kind :
+       {MediaKind::Mp3, MediaKind::Mp4, MediaKind::Asf, MediaKind::Flac, MediaKind::Ogg}) {
     EXPECT_TRUE(IsConvertibleSound(kind));
     EXPECT_FALSE(IsConvertiblePicture(kind));
   }

@@ -53,7 +53,8 @@ void CheckChunks(std::string_view in) {
   std::size_t call = 0;
   const auto convert = [&](std::string_view chunk,
                            efx::ChunkCall how) -> std::optional<efx::ChunkResult> {
-    const unsigned take = takes.empty() ? 255u : static_cast<unsigned char>(takes[call++ % takes.size()]);
+    const unsigned take =
+        takes.empty() ? 255u : static_cast<unsigned char>(takes[call++ % takes.size()]);
     if (take == 0xFF && how != efx::ChunkCall::End) return std::nullopt;
     const std::size_t used = std::min<std::size_t>(take % 40, chunk.size());
     return efx::ChunkResult{used, chunk.substr(0, used)};

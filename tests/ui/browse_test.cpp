@@ -274,10 +274,9 @@ TEST_F(BrowseMediaTest, ChosenMp3OrRecordingIsStoredAndPlayedFromAWaveDecodedFro
       otherListed = WaitUntil([&] { return SelectListItem(dialog, c.other); });
       ChooseFile(dialog, Wide(chosen));
     });
-    EXPECT_EQ(filters,
-              (std::vector<std::wstring>{
-                  L"wav(*.wav)", L"wav,mid(*.wav,*.mid)",
-                  L"wav,mid,mp3,m4a,wma,flac(*.wav,*.mid,*.mp3,*.m4a,*.wma,*.flac)"}));
+    EXPECT_EQ(filters, (std::vector<std::wstring>{
+                           L"wav(*.wav)", L"wav,mid(*.wav,*.mid)",
+                           L"wav,mid,mp3,m4a,wma,flac(*.wav,*.mid,*.mp3,*.m4a,*.wma,*.flac)"}));
     EXPECT_TRUE(otherListed);
     EXPECT_EQ(SetAt(1)[Field::WrongSound].View(), chosen);
     EXPECT_EQ(Box(4), chosen);

@@ -97,15 +97,15 @@ void MediaPlayer::Prepare(const std::string& ansiPath) {
   auto preparation = std::make_unique<Preparation>();
   const WPARAM number = ++lastPreparation_;
   std::optional<PreviewFile>& result = preparation->result;
-  preparation->worker = std::jthread([&result, ansiPath, notify = notify_,
-                                      number](std::stop_token stop) noexcept {
-    try {
-      result = PreviewFile::For(ansiPath, DrillMedia::Sound, stop);
-    } catch (...) {
-      result.reset();  // out of memory or threads: reported as a sound not made
-    }
-    if (!stop.stop_requested()) PostMessageW(notify, kSoundReady, number, 0);
-  });
+  preparation->worker =
+      std::jthread([&result, ansiPath, notify = notify_, number](std::stop_token stop) noexcept {
+        try {
+          result = PreviewFile::For(ansiPath, DrillMedia::Sound, stop);
+        } catch (...) {
+          result.reset();  // out of memory or threads: reported as a sound not made
+        }
+        if (!stop.stop_requested()) PostMessageW(notify, kSoundReady, number, 0);
+      });
   preparing_ = std::move(preparation);
 }
 

@@ -42,8 +42,7 @@ class MediaPlayer {
 
  private:
   struct Preparation;
-  static LRESULT CALLBACK NotifyProcedure(HWND window, UINT message, WPARAM wParam,
-                                          LPARAM lParam);
+  static LRESULT CALLBACK NotifyProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void Close();
   void Prepare(const std::string& ansiPath);
   void PlayPrepared(WPARAM preparation);
