@@ -60,7 +60,7 @@ MediaKind SniffMedia(std::string_view head) {
   if (IsReadyAsItStands(head)) return MediaKind::Other;
   if (const std::size_t tag = Id3TagSize(head); tag > 0) {
     const MediaKind tagged = tag < head.size() ? BySignature(head.substr(tag)) : MediaKind::Other;
-    return tagged == MediaKind::Flac ? tagged : MediaKind::Mp3;
+    return IsConvertibleSound(tagged) ? tagged : MediaKind::Mp3;
   }
   if (FindFrameChain(head, 0, kSniffedChain) != std::string_view::npos) return MediaKind::Mp3;
   return MediaKind::Other;

@@ -21,8 +21,8 @@ struct StandIn {
   bool refusesEmptyEnd = false;
   bool stuck = false;  // never takes anything
   int calls = 0;
-  std::string held, given;
-  std::string seen;  // A, P or E for each call
+  std::string held{}, given{};
+  std::string seen{};  // A, P or E for each call
 
   std::optional<ChunkResult> operator()(std::string_view chunk, ChunkCall call) {
     seen += call == ChunkCall::Aligned ? 'A' : call == ChunkCall::Partial ? 'P' : 'E';

@@ -158,7 +158,7 @@ TEST(CountFrames, CountsAcrossWhatLiesBetween) {
                         Frames(kStereoHeader, 417, 4)),
             7u)
       << "two files joined, the second with a tag";
-  EXPECT_EQ(CountFrames("x" + Frames(kMonoHeader, 104, 2) + "tail"), 2u);
+  EXPECT_EQ(CountFrames(std::string(1, 'x') + Frames(kMonoHeader, 104, 2) + "tail"), 2u);
   EXPECT_EQ(CountFrames(std::string(3000, 'x')), 0u);
 }
 
