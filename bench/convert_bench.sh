@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Applying a set whose five rows hold a 12-megapixel portrait photo (a JPEG
 # stored on its side with Exif Orientation 6), a 3-minute MP3, a small PNG, a
-# short wave file and a small bitmap, against applying the same rows ready as
-# the bitmaps and wave files that the first apply writes, and against the
-# ready rows with a PNG that declares 25000 x 25000 pixels in the photo's
-# place (apply runs on the window's thread: its time is the time until the
-# window answers again), run after run in turn, each in its own process: time
-# and peak memory, medians. Needs ImageMagick, sox, lame, python3 and GNU time.
+# 3-minute m4a (AAC, as Voice Recorder saves) and a small bitmap, against
+# applying the same rows ready as the bitmaps and wave files that the first
+# apply writes, and against the ready rows with a PNG that declares 25000 x
+# 25000 pixels in the photo's place (apply runs on the window's thread: its
+# time is the time until the window answers again), run after run in turn,
+# each in its own process: time and peak memory, medians. Needs ImageMagick,
+# sox, lame, ffmpeg, python3 and GNU time.
 # Usage: bench/convert_bench.sh BUILD_DIR [RUNS]   (BUILD_DIR: a win64 or win32 build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,7 +43,7 @@ PNG
 sox -n -r 44100 -c 2 -b 16 "$work/song.wav" synth 180 pinknoise vol 0.3
 lame --quiet -b 128 "$work/song.wav" "$work/teacher/1.src"
 convert -size 320x240 gradient:red-none PNG32:"$work/teacher/2.src"
-sox -n -r 22050 -c 1 -b 16 -t wav "$work/teacher/3.src" synth 1 sine 880
+ffmpeg -nostdin -loglevel error -i "$work/song.wav" -c:a aac -b:a 128k -f mp4 "$work/teacher/3.src"
 convert -size 320x240 gradient:blue-white BMP3:"$work/teacher/4.src"
 rm "$work/song.wav"
 

@@ -16,7 +16,7 @@ endforeach()
 list(REMOVE_ITEM EFX_WIN_SOURCES ${CMAKE_SOURCE_DIR}/src/ui/main.cpp)
 
 add_library(efx_win STATIC ${EFX_WIN_SOURCES})
-target_link_libraries(efx_win PUBLIC efx_core user32 gdi32 comctl32 shell32 ole32 uuid)
+target_link_libraries(efx_win PUBLIC efx_core user32 gdi32 comctl32 shell32 ole32 uuid mfuuid)
 
 # Resources are linked into every executable that shows the window.
 set(EFX_RESOURCES ${CMAKE_SOURCE_DIR}/res/efxtune.rc)

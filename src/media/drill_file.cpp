@@ -17,16 +17,22 @@ bool CopyWithAttributes(const std::string& source, const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && SetFileAttributesA(path.c_str(), attributes);
 }
 
+bool Turns(MediaKind kind, DrillMedia media) {
+  return media == DrillMedia::Picture ? IsConvertiblePicture(kind) : IsConvertibleSound(kind);
+}
+
 }  // namespace
 
 bool NeedsTurning(const std::string& source, DrillMedia media) {
-  const MediaKind kind = SniffFile(source);
-  return media == DrillMedia::Picture ? IsConvertiblePicture(kind) : kind == MediaKind::Mp3;
+  return Turns(SniffFile(source), media);
 }
 
-bool WriteDrillFile(const std::string& source, const std::string& path, DrillMedia media) {
-  if (!NeedsTurning(source, media)) return CopyWithAttributes(source, path);
-  return media == DrillMedia::Picture ? WriteBitmapFrom(source, path) : WriteWaveFrom(source, path);
+bool WriteDrillFile(const std::string& source, const std::string& path, DrillMedia media,
+                    std::stop_token stop) {
+  const MediaKind kind = SniffFile(source);
+  if (!Turns(kind, media)) return CopyWithAttributes(source, path);
+  if (media == DrillMedia::Picture) return WriteBitmapFrom(source, path);
+  return WriteWaveFrom(source, kind, path, stop);
 }
 
 }  // namespace efx

@@ -1,6 +1,7 @@
 #pragma once
 // The one way a teacher's picture or sound becomes what the drill reads. The
 // callers (applying a set, the previews) never look at a file's format.
+#include <stop_token>
 #include <string>
 
 namespace efx {
@@ -15,7 +16,9 @@ bool NeedsTurning(const std::string& source, DrillMedia media);
 // file of this kind: a picture the drill cannot read becomes a bitmap, such a
 // sound a wave file, chosen by content, not name; anything else is copied
 // byte for byte with its attributes. False, leaving no file there, when the
-// source cannot be read or turned or the file cannot be written.
-bool WriteDrillFile(const std::string& source, const std::string& path, DrillMedia media);
+// source cannot be read or turned or the file cannot be written, or when stop
+// is requested while a sound is turned.
+bool WriteDrillFile(const std::string& source, const std::string& path, DrillMedia media,
+                    std::stop_token stop = {});
 
 }  // namespace efx

@@ -3,9 +3,14 @@
 namespace efx {
 namespace {
 
+// Disk files only: a device name (COM1, CON) would wait in the read for
+// input that never comes. Opening one does not wait.
 HANDLE OpenForReading(const std::string& path) {
-  return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE || GetFileType(file) == FILE_TYPE_DISK) return file;
+  CloseHandle(file);
+  return INVALID_HANDLE_VALUE;
 }
 
 bool ReadExactly(HANDLE file, char* into, DWORD bytes) {
@@ -18,11 +23,11 @@ bool ReadExactly(HANDLE file, char* into, DWORD bytes) {
 MediaKind SniffFile(const std::string& path) {
   HANDLE file = OpenForReading(path);
   if (file == INVALID_HANDLE_VALUE) return MediaKind::Other;
-  char head[kSniffBytes];
+  std::string head(kSniffBytes, '\0');
   DWORD got = 0;
-  BOOL read = ReadFile(file, head, sizeof head, &got, nullptr);
+  BOOL read = ReadFile(file, head.data(), static_cast<DWORD>(head.size()), &got, nullptr);
   CloseHandle(file);
-  return read ? SniffMedia(std::string_view(head, got)) : MediaKind::Other;
+  return read ? SniffMedia(std::string_view(head).substr(0, got)) : MediaKind::Other;
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {

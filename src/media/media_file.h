@@ -12,10 +12,11 @@
 
 namespace efx {
 
-// Other when the file cannot be read.
+// Other when the file cannot be read or is no disk file.
 MediaKind SniffFile(const std::string& path);
 
-// Nothing when the file cannot be read whole or is larger than maxBytes.
+// Nothing when the file cannot be read whole, is no disk file or is larger
+// than maxBytes.
 std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t maxBytes);
 
 // A file written from scratch at a given path, removed again unless kept.

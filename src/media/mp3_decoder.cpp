@@ -105,37 +105,27 @@ std::unique_ptr<Mp3Decoder> Mp3Decoder::Open(const Mp3Header& first) {
   }
 }
 
-// A chunk the codec takes nothing of and gives nothing for is tried once more
-// as the end of the stream, which lets it give what it holds back.
 bool Mp3Decoder::Decode(std::string_view frames,
                         const std::function<bool(std::string_view)>& sink) {
-  const ACMSTREAMHEADER& header = stream_->header;
-  std::size_t at = 0;
-  bool stalled = false;
-  for (;;) {
-    const std::string_view chunk = frames.substr(at, kChunkBytes);
-    const bool last = stalled || at + chunk.size() == frames.size();
-    // Some codecs refuse an empty end of stream; the frames before it count.
-    if (!Convert(chunk, last)) return chunk.empty();
-    const auto* pcm = reinterpret_cast<const char*>(stream_->pcm.data());
-    if (header.cbDstLengthUsed > 0 && !sink({pcm, header.cbDstLengthUsed})) return false;
-    at += header.cbSrcLengthUsed;
-    if (header.cbSrcLengthUsed == 0 && header.cbDstLengthUsed == 0) {
-      if (last) return true;
-      stalled = true;
-    }
-  }
+  const auto convert = [this](std::string_view chunk, ChunkCall call) {
+    return Convert(chunk, call);
+  };
+  return ConvertInChunks(frames, kChunkBytes, convert, sink);
 }
 
-bool Mp3Decoder::Convert(std::string_view chunk, bool last) {
+std::optional<ChunkResult> Mp3Decoder::Convert(std::string_view chunk, ChunkCall call) {
   static Acm<decltype(&acmStreamConvert)> convert{kMsacm32, "acmStreamConvert"};
   ACMSTREAMHEADER& header = stream_->header;
   std::memcpy(stream_->source.data(), chunk.data(), chunk.size());
   header.cbSrcLength = static_cast<DWORD>(chunk.size());
   header.cbSrcLengthUsed = 0;
   header.cbDstLengthUsed = 0;
-  const DWORD flags = last ? ACM_STREAMCONVERTF_END : ACM_STREAMCONVERTF_BLOCKALIGN;
-  return convert(stream_->handle, &header, flags) == 0;
+  const DWORD flags = call == ChunkCall::End       ? ACM_STREAMCONVERTF_END
+                      : call == ChunkCall::Aligned ? ACM_STREAMCONVERTF_BLOCKALIGN
+                                                   : 0;
+  if (convert(stream_->handle, &header, flags) != 0) return std::nullopt;
+  const auto* pcm = reinterpret_cast<const char*>(stream_->pcm.data());
+  return ChunkResult{header.cbSrcLengthUsed, {pcm, header.cbDstLengthUsed}};
 }
 
 }  // namespace efx

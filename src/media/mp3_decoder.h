@@ -3,8 +3,10 @@
 // compression manager and its MP3 codec. msacm32 is loaded on first use.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
+#include "media/chunk_conversion.h"
 #include "media/mp3_frames.h"
 
 namespace efx {
@@ -18,13 +20,13 @@ class Mp3Decoder {
   Mp3Decoder& operator=(const Mp3Decoder&) = delete;
 
   // Gives the PCM bytes of frames to sink as they come; false when the
-  // codec or the sink fails.
+  // codec or the sink fails (ConvertInChunks).
   bool Decode(std::string_view frames, const std::function<bool(std::string_view)>& sink);
 
  private:
   struct Stream;
   explicit Mp3Decoder(std::unique_ptr<Stream> stream);
-  bool Convert(std::string_view chunk, bool last);
+  std::optional<ChunkResult> Convert(std::string_view chunk, ChunkCall call);
   std::unique_ptr<Stream> stream_;
 };
 

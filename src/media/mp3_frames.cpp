@@ -47,7 +47,6 @@ std::optional<Mp3Header> ParseMp3Header(std::string_view bytes) {
     return {};
   }
   const bool mpeg1 = version == kMpeg1, mono = (Byte(bytes, 3) >> 6) == 3;
-  const bool crc = (Byte(bytes, 1) & 1) == 0;
   Mp3Header header{};
   header.sampleRate = kMpeg1Rates[rateIndex] >> (mpeg1 ? 0 : version == kMpeg2 ? 1 : 2);
   header.channels = mono ? 1 : 2;
@@ -58,25 +57,55 @@ std::optional<Mp3Header> ParseMp3Header(std::string_view bytes) {
                           1000 / header.sampleRate +
                       padding;
   const std::size_t sideInfo = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
-  header.sideInfoEnd = 4 + (crc ? 2 : 0) + sideInfo;
+  header.infoTagAt = 4 + sideInfo;
   return header;
 }
 
-std::size_t FindFirstFrame(std::string_view data, std::size_t from) {
-  for (std::size_t at = from; at + 4 <= data.size(); ++at) {
-    std::optional<Mp3Header> header = ParseMp3Header(data.substr(at));
-    if (!header) continue;
+namespace {
+
+// How many frames of one stream follow each other from at, up to wanted; a
+// frame that ends exactly at the end of data completes the chain.
+int ChainLength(std::string_view data, std::size_t at, int wanted) {
+  std::optional<Mp3Header> first = ParseMp3Header(data.substr(at));
+  int length = 0;
+  for (std::optional<Mp3Header> header = first; header && length < wanted;) {
     const std::size_t next = at + header->frameBytes;
-    if (next == data.size()) return at;
-    if (next > data.size()) continue;
-    std::optional<Mp3Header> following = ParseMp3Header(data.substr(next));
-    if (following && SameStream(*header, *following)) return at;
+    if (next > data.size()) return length;
+    ++length;
+    if (next == data.size()) return wanted;
+    at = next;
+    header = ParseMp3Header(data.substr(at));
+    if (header && !SameStream(*first, *header)) return length;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::size_t FindFrameChain(std::string_view data, std::size_t from, int frames) {
+  for (std::size_t at = from; at + 4 <= data.size(); ++at) {
+    if (ChainLength(data, at, frames) == frames) return at;
   }
   return std::string_view::npos;
 }
 
+std::uint64_t CountFrames(std::string_view data) {
+  std::uint64_t count = 0;
+  std::size_t at = FindFirstFrame(data, 0);
+  while (at != std::string_view::npos) {
+    std::optional<Mp3Header> header = ParseMp3Header(data.substr(at));
+    if (header && at + header->frameBytes <= data.size()) {
+      ++count;
+      at += header->frameBytes;
+    } else {
+      at = FindFirstFrame(data, at + 1);
+    }
+  }
+  return count;
+}
+
 std::optional<Mp3InfoFrame> ParseInfoFrame(std::string_view frame, const Mp3Header& header) {
-  std::size_t at = header.sideInfoEnd;
+  std::size_t at = header.infoTagAt;
   if (frame.size() < at + 8) return {};
   std::string_view tag = frame.substr(at, 4);
   if (tag != "Xing" && tag != "Info") return {};
@@ -99,6 +128,7 @@ std::optional<Mp3InfoFrame> ParseInfoFrame(std::string_view frame, const Mp3Head
   const std::uint64_t coded = std::uint64_t{*frames} * header.samplesPerFrame;
   if (coded <= std::uint64_t{delay} + padding) return info;
   info.samples = coded - delay - padding;
+  info.frames = *frames;
   info.leadingSamples = delay + kDecoderDelay;
   return info;
 }

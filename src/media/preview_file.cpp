@@ -20,12 +20,13 @@ std::wstring NewTemporaryFile() {
 
 }  // namespace
 
-std::optional<PreviewFile> PreviewFile::For(const std::string& source, DrillMedia media) {
+std::optional<PreviewFile> PreviewFile::For(const std::string& source, DrillMedia media,
+                                            std::stop_token stop) {
   if (!NeedsTurning(source, media)) return PreviewFile(source, {});
   PreviewFile made(std::string(), NewTemporaryFile());
   if (made.made_.empty()) return std::nullopt;
   made.path_ = AnsiPath(made.made_);
-  if (!WriteDrillFile(source, made.path_, media)) return std::nullopt;
+  if (!WriteDrillFile(source, made.path_, media, stop)) return std::nullopt;
   return made;
 }
 

@@ -11,8 +11,10 @@ namespace efx {
 
 class PreviewFile {
  public:
-  // Nothing when the source must be turned and cannot be.
-  static std::optional<PreviewFile> For(const std::string& source, DrillMedia media);
+  // Nothing when the source must be turned and cannot be, or stop is
+  // requested while it is.
+  static std::optional<PreviewFile> For(const std::string& source, DrillMedia media,
+                                        std::stop_token stop = {});
   PreviewFile(PreviewFile&& other) noexcept;
   PreviewFile& operator=(PreviewFile&& other) noexcept;
   ~PreviewFile();  // removes a made file

@@ -8,38 +8,16 @@
 #include <string_view>
 
 #include "media/media_file.h"
-#include "media/media_kind.h"
+#include "media/media_foundation_decoder.h"
 #include "media/mp3_decoder.h"
 #include "media/mp3_frames.h"
+#include "media/wave_file.h"
 
 namespace efx {
 namespace {
 
 constexpr std::uint64_t kMaxMp3Bytes = 256u << 20;
-constexpr std::uint32_t kWaveHeaderBytes = 44;
 constexpr std::size_t kId3v1Bytes = 128;
-constexpr std::uint32_t kBytesPerSample = 2;
-
-void PutLE(std::string& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-std::string WaveHeader(const Mp3Header& sound, std::uint32_t dataBytes) {
-  const std::uint32_t blockAlign = sound.channels * kBytesPerSample;
-  std::string header = "RIFF";
-  PutLE(header, kWaveHeaderBytes - 8 + dataBytes, 4);
-  header += "WAVEfmt ";
-  PutLE(header, 16, 4);
-  PutLE(header, 1, 2);  // PCM
-  PutLE(header, sound.channels, 2);
-  PutLE(header, sound.sampleRate, 4);
-  PutLE(header, sound.sampleRate * blockAlign, 4);
-  PutLE(header, blockAlign, 2);
-  PutLE(header, kBytesPerSample * 8, 2);
-  header += "data";
-  PutLE(header, dataBytes, 4);
-  return header;
-}
 
 // The frames of the sound: after any ID3 tags, without the soundless frame
 // some encoders put first, up to a trailing ID3v1 tag.
@@ -48,6 +26,14 @@ struct Mp3Stream {
   std::string_view frames;
   Mp3InfoFrame info;
 };
+
+// The encoder's length holds only for the frames it counted: joined files
+// keep every frame.
+void TrustLengthIfWhole(Mp3Stream& stream) {
+  if (stream.info.samples && CountFrames(stream.frames) != stream.info.frames) {
+    stream.info.samples.reset();
+  }
+}
 
 std::optional<Mp3Stream> FindStream(std::string_view data) {
   if (data.size() >= kId3v1Bytes && data.substr(data.size() - kId3v1Bytes, 3) == "TAG") {
@@ -59,59 +45,55 @@ std::optional<Mp3Stream> FindStream(std::string_view data) {
   if (auto info = ParseInfoFrame(stream.frames.substr(0, stream.first.frameBytes), stream.first)) {
     stream.info = *info;
     stream.frames.remove_prefix(stream.first.frameBytes);
+    TrustLengthIfWhole(stream);
   }
   return stream;
 }
 
 // Decoded samples ahead of the sound and past its end are left out when the
 // encoder told where the sound lies.
-class PcmOut {
+class TrimmedPcm {
  public:
-  PcmOut(OutputFile& file, const Mp3Stream& stream)
-      : file_(file), skip_(std::uint64_t{stream.info.leadingSamples} * BlockAlign(stream)) {
-    if (stream.info.samples) limit_ = *stream.info.samples * BlockAlign(stream);
+  TrimmedPcm(WaveFile& wave, const Mp3InfoFrame& info)
+      : wave_(wave), skip_(std::uint64_t{info.leadingSamples} * wave.BlockAlign()) {
+    if (info.samples) limit_ = *info.samples * wave.BlockAlign();
   }
   bool Write(std::string_view pcm) {
-    const std::size_t skipped =
-        static_cast<std::size_t>(std::min<std::uint64_t>(skip_, pcm.size()));
+    const auto skipped = static_cast<std::size_t>(std::min<std::uint64_t>(skip_, pcm.size()));
     skip_ -= skipped;
     pcm.remove_prefix(skipped);
-    pcm = pcm.substr(
-        0, static_cast<std::size_t>(std::min<std::uint64_t>(limit_ - written_, pcm.size())));
-    written_ += pcm.size();
-    return written_ <= kMaxDataBytes && file_.Append(pcm);
+    const std::uint64_t room = limit_ - wave_.DataBytes();
+    return wave_.Append(
+        pcm.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(room, pcm.size()))));
   }
-  std::uint64_t Written() const { return written_; }
 
  private:
-  static constexpr std::uint64_t kMaxDataBytes =
-      std::numeric_limits<std::uint32_t>::max() - kWaveHeaderBytes;
-  static std::uint64_t BlockAlign(const Mp3Stream& stream) {
-    return std::uint64_t{kBytesPerSample} * stream.first.channels;
-  }
-  OutputFile& file_;
+  WaveFile& wave_;
   std::uint64_t skip_;
   std::uint64_t limit_ = std::numeric_limits<std::uint64_t>::max();
-  std::uint64_t written_ = 0;
 };
 
 }  // namespace
 
-bool WriteWaveFrom(const std::string& source, const std::string& destPath) {
+bool WriteWaveFromMp3(const std::string& source, const std::string& destPath,
+                      std::stop_token stop) {
   std::optional<std::string> data = ReadWholeFile(source, kMaxMp3Bytes);
   std::optional<Mp3Stream> stream;
   if (data) stream = FindStream(*data);
   if (!stream) return false;
   std::unique_ptr<Mp3Decoder> decoder = Mp3Decoder::Open(stream->first);
-  OutputFile file(destPath);
-  if (!decoder || !file.IsOpen() || !file.Append(WaveHeader(stream->first, 0))) return false;
-  PcmOut pcm(file, *stream);
-  if (!decoder->Decode(stream->frames, [&](std::string_view bytes) { return pcm.Write(bytes); }) ||
-      pcm.Written() == 0) {
-    return false;
-  }
-  const auto dataBytes = static_cast<std::uint32_t>(pcm.Written());
-  return file.WriteAt(0, WaveHeader(stream->first, dataBytes)) && file.Keep();
+  if (!decoder) return false;
+  WaveFile wave(destPath, {stream->first.sampleRate, stream->first.channels});
+  TrimmedPcm pcm(wave, stream->info);
+  return wave.IsOpen() && decoder->Decode(stream->frames, [&](std::string_view bytes) {
+    return !stop.stop_requested() && pcm.Write(bytes);
+  }) && wave.Finish();
+}
+
+bool WriteWaveFrom(const std::string& source, MediaKind kind, const std::string& destPath,
+                   std::stop_token stop) {
+  if (kind == MediaKind::Mp3) return WriteWaveFromMp3(source, destPath, stop);
+  return WriteWaveByMediaFoundation(source, destPath, stop);
 }
 
 }  // namespace efx

@@ -34,7 +34,7 @@ inline constexpr const wchar_t* kGuideText =
     L"\r\n"
     L"■ 絵と音のファイル\r\n"
     L"絵はビットマップ（.bmp）のほか、PNG・JPEG・GIF（動く GIF は最初の1枚）も選べます。"
-    L"音は WAVE（.wav）と MIDI（.mid）のほか、MP3 も選べます。"
+    L"音は WAVE（.wav）と MIDI（.mid）のほか、MP3 と、ボイスレコーダーの M4A・WMA・FLAC も選べます（MP3 と同じく WAVE に変えて写されます）。"
     L"PNG・JPEG・GIF の絵と MP3 の音は、実行したときに、計算練習プログラムが読める"
     L"ビットマップと WAVE に変えて写されます（透明なところは白になります）。"
     L"写真は記録された向きに立て、画面より大きい絵は形を変えずに画面に収まるよう縮めます。"

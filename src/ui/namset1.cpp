@@ -91,7 +91,8 @@ FileDialogSpec SetFileDialog(FileDialogKind kind, const wchar_t* defaultExt) {
 TForm1::TForm1(HWND owner, std::optional<std::string> setFile)
     : OpenDialog1({FileDialogKind::Open,
                    L"wav(*.wav)|*.wav|wav,mid(*.wav,*.mid)|*.wav;*.mid|"
-                   L"wav,mid,mp3(*.wav,*.mid,*.mp3)|*.wav;*.mid;*.mp3",
+                   L"wav,mid,mp3,m4a,wma,flac(*.wav,*.mid,*.mp3,*.m4a,*.wma,*.flac)|"
+                   L"*.wav;*.mid;*.mp3;*.m4a;*.wma;*.flac",
                    L""}),
       OpenPictureDialog1({FileDialogKind::OpenPicture,
                           L"ﾋﾞｯﾄﾏｯﾌﾟ（*.bmp)|*.bmp|"

@@ -15,6 +15,19 @@ constexpr char kHelpFile[] = "efxtune.hlp";
 constexpr wchar_t kQuitCaption[] = L"警告";
 constexpr wchar_t kQuitQuestion[] = L"終了します。(ファイルのセーブはしてありますか？)";
 
+// Applying may turn a long sound or a large picture first; no message is
+// handled meanwhile, so the cursor stays until it is put back.
+class WaitCursor {
+ public:
+  WaitCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
+  ~WaitCursor() { SetCursor(previous_); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  HCURSOR previous_;
+};
+
 }  // namespace
 
 // The selector follows, so that it always names the set in the boxes.
@@ -49,6 +62,7 @@ void TForm1::Button10Click() {
 }
 
 void TForm1::SpeedButton1Click() {
+  WaitCursor waiting;
   ApplyCurrentSet();
 }
 

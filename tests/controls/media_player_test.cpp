@@ -4,12 +4,15 @@
 #include <mmsystem.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "controls/media_fixtures.h"
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"
+#include "support/test_media.h"
 #include "system/app_error.h"
 #include "system/lazy_dll.h"
 
@@ -73,6 +76,31 @@ std::wstring OpenError(MediaPlayer& player, const std::string& path) {
   }
   ADD_FAILURE() << path << " opened";
   return L"";
+}
+
+// The made waves waiting in the temporary folder.
+int MadeFilesInTemp() {
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((std::wstring(folder) + L"efx*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  int count = 0;
+  do ++count;
+  while (FindNextFileW(search, &found));
+  FindClose(search);
+  return count;
+}
+
+// Handles this thread's messages, as the window's loop does, until the
+// player has made its sound ready; false when it never does.
+bool PumpUntilReady(const MediaPlayer& player) {
+  for (ULONGLONG end = GetTickCount64() + 30000; GetTickCount64() < end; Sleep(5)) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    if (!player.IsPreparing()) return true;
+  }
+  return false;
 }
 
 class MediaPlayerTest : public testing::Test {
@@ -197,6 +225,116 @@ TEST(MediaErrorText, IsTheLayersTextInTheAnsiCodePageOrAnUnknownErrorText) {
         << "expected Japanese";
   }
   EXPECT_EQ(MediaErrorText(0xFFFF), L"原因不明のｴﾗｰ");
+}
+
+}  // namespace
+}  // namespace efx::ui
+
+namespace efx::ui {
+namespace {
+
+struct TurnedCase {
+  const char* name;
+  int lengthMs;
+};
+
+// The sound is made ready on a thread of its own: the call returns at once
+// and the sound plays, as wave audio, when the window's loop hears it is ready.
+TEST_F(MediaPlayerTest, ATurnedSoundIsMadeReadyMeanwhileAndThenPlayed) {
+  for (const TurnedCase& c : {TurnedCase{"stereo.mp3", 2000}, TurnedCase{"voice.m4a", 2000},
+                              TurnedCase{"rip.wma", 1000}, TurnedCase{"tone.flac", 1500}}) {
+    SCOPED_TRACE(c.name);
+    MediaPlayer player;
+    player.OpenAndPlay(test::TestMedia(c.name));
+    EXPECT_TRUE(player.IsPreparing());
+    EXPECT_FALSE(player.IsOpen());
+    ASSERT_TRUE(PumpUntilReady(player));
+    ASSERT_TRUE(player.IsOpen());
+    EXPECT_EQ(DeviceType(player.DeviceId()), MCI_DEVTYPE_WAVEFORM_AUDIO);
+    DWORD_PTR length = 0;
+    ASSERT_EQ(QueryStatus(player.DeviceId(), MCI_STATUS_LENGTH, length), 0u);
+    EXPECT_NEAR(static_cast<int>(length), c.lengthMs, 60);
+    EXPECT_FALSE(player.DecodedWave().empty());
+  }
+  EXPECT_EQ(MadeFilesInTemp(), 0);
+}
+
+TEST_F(MediaPlayerTest, ANewerSoundOrTheEndDropsOneBeingMadeReadyAndItsFile) {
+  const int before = MadeFilesInTemp();
+  {
+    MediaPlayer player;
+    player.OpenAndPlay(test::TestMedia("joined.mp3"));
+    player.OpenAndPlay(Make("next.wav", test::WaveBytes(500)));
+    EXPECT_FALSE(player.IsPreparing());
+    ASSERT_TRUE(player.IsOpen());
+    const unsigned device = player.DeviceId();
+    PumpUntilReady(player);
+    Sleep(200);
+    PumpUntilReady(player);  // a ready message of the dropped one would arrive now
+    EXPECT_EQ(player.DeviceId(), device) << "the wave plays on";
+    EXPECT_TRUE(player.DecodedWave().empty());
+
+    player.OpenAndPlay(test::TestMedia("rip.wma"));
+    player.OpenAndPlay(test::TestMedia("stereo.mp3"));
+    ASSERT_TRUE(PumpUntilReady(player));
+    DWORD_PTR length = 0;
+    ASSERT_EQ(QueryStatus(player.DeviceId(), MCI_STATUS_LENGTH, length), 0u);
+    EXPECT_NEAR(static_cast<int>(length), 2000, 60) << "the newer sound, not the WMA";
+    player.OpenAndPlay(test::TestMedia("tone.flac"));
+  }  // ended while the FLAC is made ready
+  EXPECT_EQ(MadeFilesInTemp(), before);
+}
+
+TEST_F(MediaPlayerTest, ATurnedSoundThatCannotBeMadeIsReportedWhenThatIsKnown) {
+  MediaPlayer player;
+  player.OpenAndPlay(test::TestMedia("damaged.m4a"));
+  EXPECT_TRUE(player.IsPreparing()) << "nothing is reported yet";
+  // The report comes from the window's procedure, where every error ends.
+  std::atomic<bool> reported{false};
+  std::wstring text;
+  std::thread answer([&] {
+    for (int i = 0; i < 3000 && !reported; ++i, Sleep(10)) {
+      HWND box = FindWindowW(L"#32770", nullptr);
+      DWORD pid = 0;
+      if (box) GetWindowThreadProcessId(box, &pid);
+      if (!box || pid != GetCurrentProcessId() || !IsWindowVisible(box)) continue;
+      wchar_t shown[512] = {};
+      GetWindowTextW(GetDlgItem(box, 0xFFFF), shown, 512);
+      text = shown;
+      reported = true;
+      PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    }
+  });
+  EXPECT_TRUE(PumpUntilReady(player));
+  answer.join();
+  EXPECT_TRUE(reported);
+  EXPECT_NE(text.find(LayerText(MCIERR_INVALID_FILE)), std::wstring::npos);
+  EXPECT_FALSE(player.IsOpen());
+}
+
+// A serial port, the console or the null device in a sound field: the
+// content check does not read it, so nothing waits for input.
+TEST_F(MediaPlayerTest, ADeviceNameIsNeverReadAsASound) {
+  for (const char* device : {"COM1", "CON", "NUL", "AUX"}) {
+    SCOPED_TRACE(device);
+    const std::string path = folder_.Dir() + device;
+    std::atomic<bool> returned{false};
+    std::thread opener([&] {
+      MediaPlayer player;
+      try {
+        player.OpenAndPlay(path);
+      } catch (const AppError&) {
+      }
+      EXPECT_FALSE(player.IsPreparing());
+      returned = true;
+    });
+    for (int i = 0; i < 500 && !returned; ++i) Sleep(10);
+    if (!returned) {
+      opener.detach();
+      FAIL() << "blocked";
+    }
+    opener.join();
+  }
 }
 
 }  // namespace

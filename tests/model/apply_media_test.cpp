@@ -108,6 +108,15 @@ std::vector<MediaCase> Cases() {
       {"long.png", 4, kOldFile},
       {"mono.mp3", 1, Sound(22050, 1, 22050, 576)},
       {"stereo.mp3", 3, Sound(44100, 2, 88200, 1152)},
+      // MP3s as they come.
+      {"stray.mp3", 1, Sound(44100, 2, 88200, 1152)},
+      {"crc.mp3", 3, Sound(44100, 2, 88200, 1152)},
+      {"joined.mp3", 1, Sound(44100, 2, 2 * 88200 + 2 * 1152, 2 * 1152)},
+      // What the system's media framework decodes; AAC may lose its last
+      // partial frame, WMA keeps its encoder's delay.
+      {"voice.m4a", 3, Sound(44100, 2, 88200, 1024)},
+      {"rip.wma", 1, Sound(22050, 1, 22050, 2048)},
+      {"tone.flac", 3, Sound(48000, 2, 72000, 0)},
       {"picture.bmp", 0, kSameBytes, BitmapBytes(5, 4)},
       {"sound.wav", 1, kSameBytes, WaveBytes(500)},
       {"tune.mid", 3, kSameBytes, MidiBytes()},
@@ -116,6 +125,7 @@ std::vector<MediaCase> Cases() {
       {"a png.wav", 1, kSameBytes, "", "alpha.png"},
       {"damaged.png", 4, kOldFile},
       {"damaged.mp3", 3, kOldFile},
+      {"damaged.m4a", 1, kOldFile},
   };
 }
 

@@ -249,62 +249,78 @@ TEST_F(BrowseMediaTest, PictureDialogOffersPngJpegAndGifShowsTheirSizesAndStores
   EXPECT_EQ(Box(5), png);
 }
 
-TEST_F(BrowseMediaTest, ChosenMp3IsStoredAndPlayedFromAWaveDecodedFromIt) {
-  const std::string mp3 = Copy("stereo.mp3");
-  Copy("mono.mp3");
-  Open();
-  ErrorBoxWatcher errors;
-  std::vector<std::wstring> filters;
-  bool monoListed = false;
-  PressWithDialog(C("Button8"), [&](HWND dialog) {
-    filters = FilterNames(dialog);
-    SelectFilter(dialog, 2);
-    monoListed = WaitUntil([&] { return SelectListItem(dialog, L"mono.mp3"); });
-    ChooseFile(dialog, Wide(mp3));
-  });
-  EXPECT_EQ(filters, (std::vector<std::wstring>{L"wav(*.wav)", L"wav,mid(*.wav,*.mid)",
-                                                L"wav,mid,mp3(*.wav,*.mid,*.mp3)"}));
-  EXPECT_TRUE(monoListed);
-  EXPECT_EQ(SetAt(1)[Field::WrongSound].View(), mp3);
-  EXPECT_EQ(Box(4), mp3);
-  ASSERT_TRUE(form_->MediaPlayer1.IsOpen()) << errors.Last().text;
-  const unsigned device = form_->MediaPlayer1.DeviceId();
-  EXPECT_EQ(DeviceType(device), MCI_DEVTYPE_WAVEFORM_AUDIO);
-  EXPECT_EQ(PlayerMode(device), static_cast<DWORD>(MCI_MODE_PLAY));
-  EXPECT_NEAR(static_cast<int>(PlayerLengthMs(device)), 2000, 30)
-      << "the two seconds of stereo.mp3";
-  const std::wstring decoded = form_->MediaPlayer1.DecodedWave();
-  EXPECT_EQ(PlayerFile(device), AnsiPath(decoded));
-  std::optional<Wave> wave = Wave::Read(AnsiPath(decoded));
-  ASSERT_TRUE(wave);
-  EXPECT_EQ(wave->channels, 2);
-  EXPECT_EQ(wave->rate, 44100);
+struct ChosenSound {
+  const char* name;
+  const wchar_t* other;  // listed beside it
+  int channels, rate, lengthMs;
+};
 
-  PressAndChoose(C("Button6"), Make("next.wav", WaveBytes(500)));
-  EXPECT_EQ(GetFileAttributesW(decoded.c_str()), INVALID_FILE_ATTRIBUTES)
-      << "the decoded wave goes with its sound";
-  EXPECT_EQ(errors.Count(), 0) << errors.Last().text;
+TEST_F(BrowseMediaTest, ChosenMp3OrRecordingIsStoredAndPlayedFromAWaveDecodedFromIt) {
+  for (const ChosenSound& c : {ChosenSound{"stereo.mp3", L"mono.mp3", 2, 44100, 2000},
+                               ChosenSound{"voice.m4a", L"rip.wma", 2, 44100, 2000},
+                               ChosenSound{"tone.flac", L"voice.m4a", 2, 48000, 1500}}) {
+    SCOPED_TRACE(c.name);
+    const std::string chosen = Copy(c.name);
+    Copy("mono.mp3");
+    Copy("rip.wma");
+    Copy("voice.m4a");
+    Open();
+    ErrorBoxWatcher errors;
+    std::vector<std::wstring> filters;
+    bool otherListed = false;
+    PressWithDialog(C("Button8"), [&](HWND dialog) {
+      filters = FilterNames(dialog);
+      SelectFilter(dialog, 2);
+      otherListed = WaitUntil([&] { return SelectListItem(dialog, c.other); });
+      ChooseFile(dialog, Wide(chosen));
+    });
+    EXPECT_EQ(filters, (std::vector<std::wstring>{
+                           L"wav(*.wav)", L"wav,mid(*.wav,*.mid)",
+                           L"wav,mid,mp3,m4a,wma,flac(*.wav,*.mid,*.mp3,*.m4a,*.wma,*.flac)"}));
+    EXPECT_TRUE(otherListed);
+    EXPECT_EQ(SetAt(1)[Field::WrongSound].View(), chosen);
+    EXPECT_EQ(Box(4), chosen);
+    ASSERT_TRUE(PumpUntilSoundReady());
+    ASSERT_TRUE(form_->MediaPlayer1.IsOpen()) << errors.Last().text;
+    const unsigned device = form_->MediaPlayer1.DeviceId();
+    EXPECT_EQ(DeviceType(device), MCI_DEVTYPE_WAVEFORM_AUDIO);
+    EXPECT_EQ(PlayerMode(device), static_cast<DWORD>(MCI_MODE_PLAY));
+    EXPECT_NEAR(static_cast<int>(PlayerLengthMs(device)), c.lengthMs, 30);
+    const std::wstring decoded = form_->MediaPlayer1.DecodedWave();
+    EXPECT_EQ(PlayerFile(device), AnsiPath(decoded));
+    std::optional<Wave> wave = Wave::Read(AnsiPath(decoded));
+    ASSERT_TRUE(wave);
+    EXPECT_EQ(wave->channels, c.channels);
+    EXPECT_EQ(wave->rate, c.rate);
+
+    PressAndChoose(C("Button6"), Make("next.wav", WaveBytes(500)));
+    EXPECT_EQ(GetFileAttributesW(decoded.c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the decoded wave goes with its sound";
+    EXPECT_EQ(errors.Count(), 0) << errors.Last().text;
+  }
 }
 
+// Whether it decodes is known only once the window has gone on: the box
+// already shows the stored path, unlike a wave file the media layer refuses.
 TEST_F(BrowseMediaTest, Mp3ThatCannotBeDecodedIsReportedLikeADamagedWaveFile) {
   const std::string damaged = Copy("damaged.mp3");
   std::wstring complaint =
       MediaLayerComplaint(Make("damaged.wav", std::string("RIFF\x10\0\0\0WAVEjunkjunkjunk", 24)));
   ASSERT_FALSE(complaint.empty());
   Open();
-  std::string shownBefore = Box(2);
   {
     ErrorBoxWatcher watcher;
     PressWithDialog(C("Button6"), [&](HWND dialog) {
       SelectFilter(dialog, 2);
       ChooseFile(dialog, Wide(damaged));
     });
+    ASSERT_TRUE(PumpUntilSoundReady());
     ASSERT_EQ(watcher.Count(), 1);
     EXPECT_EQ(watcher.Last().text, ReportText(complaint));
     EXPECT_TRUE(watcher.Last().errorIcon);
   }
-  EXPECT_EQ(SetAt(1)[Field::CorrectSound].View(), damaged) << "the path is stored first";
-  EXPECT_EQ(Box(2), shownBefore);
+  EXPECT_EQ(SetAt(1)[Field::CorrectSound].View(), damaged);
+  EXPECT_EQ(Box(2), damaged);
   EXPECT_FALSE(form_->MediaPlayer1.IsOpen());
   EXPECT_TRUE(form_->MediaPlayer1.DecodedWave().empty());
 }

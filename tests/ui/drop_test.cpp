@@ -174,6 +174,7 @@ TEST_F(DropTest, Mp3OnASoundBoxIsStoredAndPlayedDecoded) {
 
   EXPECT_EQ(SetAt(1)[Field::CorrectSound].View(), mp3);
   EXPECT_EQ(Box(2), mp3);
+  ASSERT_TRUE(PumpUntilSoundReady());
   ASSERT_TRUE(form_->MediaPlayer1.IsOpen()) << errors.Last().text;
   unsigned device = form_->MediaPlayer1.DeviceId();
   EXPECT_EQ(DeviceType(device), MCI_DEVTYPE_WAVEFORM_AUDIO);

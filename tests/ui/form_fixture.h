@@ -106,6 +106,15 @@ class FormTest : public ::testing::Test {
     Pump(form_->Handle(), 50);
   }
   void TearDown() override { form_.reset(); }
+  // A sound that must be turned plays once it is made ready; the window's
+  // loop goes on meanwhile. False when it never is.
+  bool PumpUntilSoundReady() {
+    for (ULONGLONG end = GetTickCount64() + 30000; GetTickCount64() < end;) {
+      if (!form_->MediaPlayer1.IsPreparing()) return true;
+      Pump(Form(), 10);
+    }
+    return false;
+  }
   HWND Form() const { return form_->Handle(); }
   HWND C(const char* name) const { return form_->Control(name); }
 

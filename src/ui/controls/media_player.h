@@ -1,7 +1,11 @@
 #pragma once
 // Plays a chosen sound once through the media control interface; one the
-// system cannot play as it stands is made into a temporary wave file first.
-// winmm is loaded on first use.
+// system cannot play as it stands is made into a temporary wave file first,
+// on a thread of its own, and played when it is ready. winmm is loaded on
+// first use.
+#include <windows.h>
+
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,26 +18,38 @@ std::wstring MediaErrorText(unsigned long error);
 
 class MediaPlayer {
  public:
-  MediaPlayer() = default;
+  MediaPlayer();
   MediaPlayer(const MediaPlayer&) = delete;
   MediaPlayer& operator=(const MediaPlayer&) = delete;
-  ~MediaPlayer();  // closes what is open
+  ~MediaPlayer();  // closes what is open, drops a sound being made ready
 
-  // Closes what was open (stopping it), opens path with the device its
-  // extension names (".wav" wave audio, ".mid" MIDI sequencer; a made wave
-  // file as wave audio) and starts it playing; returns at once. Throws
+  // Closes what was open (stopping it) or drops what was being made ready.
+  // A sound the system plays as it stands is opened with the device its
+  // extension names (".wav" wave audio, ".mid" MIDI sequencer) and started;
+  // one that must be turned is made into a wave file meanwhile and played as
+  // wave audio once ready, while the window goes on answering. Throws
   // AppError with the media layer's own description (or "原因不明のｴﾗｰ")
   // when the file cannot be opened; a sound that cannot be made into a wave
-  // file is described as a damaged file.
+  // file is reported so, as a damaged file, when that is known.
   void OpenAndPlay(const std::string& ansiPath);
   bool IsOpen() const { return deviceId_ != 0; }
+  // A sound is being made ready to play.
+  bool IsPreparing() const { return preparing_ != nullptr; }
   // The open device, 0 when none.
   unsigned DeviceId() const { return deviceId_; }
   // The wave file made for the open sound; empty for none.
   const std::wstring& DecodedWave() const;
 
  private:
+  struct Preparation;
+  static LRESULT CALLBACK NotifyProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void Close();
+  void Prepare(const std::string& ansiPath);
+  void PlayPrepared(WPARAM preparation);
+  void Play(PreviewFile preview, const char* deviceType);
+  HWND notify_ = nullptr;  // told by the worker that a sound is ready; made on first need
+  std::unique_ptr<Preparation> preparing_;
+  WPARAM lastPreparation_ = 0;
   unsigned deviceId_ = 0;
   std::optional<PreviewFile> preview_;
 };
