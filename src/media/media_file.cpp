@@ -1,5 +1,7 @@
 #include "media/media_file.h"
 
+#include "media/iso_boxes.h"
+
 namespace efx {
 namespace {
 
@@ -28,6 +30,28 @@ MediaKind SniffFile(const std::string& path) {
   BOOL read = ReadFile(file, head.data(), static_cast<DWORD>(head.size()), &got, nullptr);
   CloseHandle(file);
   return read ? SniffMedia(std::string_view(head).substr(0, got)) : MediaKind::Other;
+}
+
+bool IsoFileWhole(const std::string& path) {
+  HANDLE file = OpenForReading(path);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size{};
+  const bool whole =
+      GetFileSizeEx(file, &size) &&
+      IsoBoxesWhole(static_cast<std::uint64_t>(size.QuadPart), [&](std::uint64_t offset) {
+        std::string header(16, '\0');
+        LARGE_INTEGER at{};
+        at.QuadPart = static_cast<LONGLONG>(offset);
+        DWORD got = 0;
+        if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN) ||
+            !ReadFile(file, header.data(), static_cast<DWORD>(header.size()), &got, nullptr)) {
+          got = 0;
+        }
+        header.resize(got);
+        return header;
+      });
+  CloseHandle(file);
+  return whole;
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {

@@ -15,6 +15,9 @@ namespace efx {
 // Other when the file cannot be read or is no disk file.
 MediaKind SniffFile(const std::string& path);
 
+// Whether an ISO media file's boxes are all there (see IsoBoxesWhole).
+bool IsoFileWhole(const std::string& path);
+
 // Nothing when the file cannot be read whole, is no disk file or is larger
 // than maxBytes.
 std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t maxBytes);

@@ -1,5 +1,6 @@
 // Sniffs the input as a file's start, walks it as MP3 frames and drives the
-// chunk converter with a model whose takes come from the input itself.
+// chunk converter with a model whose takes come from the input itself; walks
+// it as ISO media boxes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "media/chunk_conversion.h"
+#include "media/iso_boxes.h"
 #include "media/media_kind.h"
 #include "media/mp3_frames.h"
 
@@ -67,6 +69,14 @@ void CheckChunks(std::string_view in) {
   Check(in.substr(0, out.size()) == out);
 }
 
+// The input as a whole ISO media file: the walk reads only within it.
+void CheckBoxes(std::string_view in) {
+  efx::IsoBoxesWhole(in.size(), [&](std::uint64_t offset) {
+    Check(offset < in.size());
+    return std::string(in.substr(offset, 16));
+  });
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -74,5 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckSniff(in);
   CheckFrames(in);
   CheckChunks(in);
+  CheckBoxes(in);
   return 0;
 }
