@@ -5,15 +5,12 @@
 #include <string>
 
 #include "media/mp3_frames.h"
+#include "support/bytes.h"
 
 namespace efx {
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string bytes;
-  for (int v : values) bytes += static_cast<char>(v);
-  return bytes;
-}
+using test::Bytes;
 
 // MPEG-1 layer III, 128 kbit/s, 44100 Hz, joint stereo, no CRC: 417 bytes.
 const std::string kStereoHeader = Bytes({0xFF, 0xFB, 0x90, 0x64});

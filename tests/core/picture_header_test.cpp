@@ -4,14 +4,12 @@
 
 #include <string>
 
+#include "support/bytes.h"
+
 namespace efx {
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string bytes;
-  for (int v : values) bytes += static_cast<char>(v);
-  return bytes;
-}
+using test::Bytes;
 
 std::string Number(std::uint32_t value, int size, bool bigEndian) {
   std::string bytes;
