@@ -305,15 +305,20 @@ TEST_F(ApplyCommandTest, GivesUpOnASetFileWhoseOpenWaitsAndDoesNothing) {
   const std::string name = disk.NewBlockedName();
   const auto before = Contents(drill_);
   const ULONGLONG start = GetTickCount64();
-  const Outcome outcome = RunToEnd(L"/apply 3 " + Quoted(disk.Blocked(name)), drill_);
+  std::vector<std::unique_ptr<Process>> runs;
+  runs.push_back(
+      std::make_unique<Process>(Exe(), drill_, L"/apply 3 " + Quoted(disk.Blocked(name))));
+  // Seen while the run lasts: once it has ended, the look-up of a process
+  // that is gone may or may not still count as waiting.
+  const bool waited = BlockingDisk::WaitUntil([&] { return disk.State().waiting == 1; });
+  const Outcome outcome = AwaitAll(runs).front();
   const ULONGLONG took = GetTickCount64() - start;
-  const BlockingDiskState during = disk.State();
   disk.Release(name);
   ASSERT_TRUE(outcome.ended) << "still waiting after " << took << " ms";
   EXPECT_EQ(outcome.code, 2u);
   EXPECT_FALSE(outcome.showedWindow);
+  EXPECT_TRUE(waited) << "the open never waited on the disk";
   EXPECT_GE(took, 9000u) << "gave up before its limit";
-  EXPECT_EQ(during.waiting, 1) << "the open no longer waited when the run ended";
   EXPECT_EQ(Contents(drill_), before);
 }
 
