@@ -22,7 +22,9 @@ std::uint16_t NeededVersion(const ZipEntrySpec& spec) {
   return spec.method == ZipMethod::Store ? kNeedsStored : kNeedsDeflated;
 }
 
-bool Fits32(std::uint64_t value) { return value < kNeedsZip64; }
+bool Fits32(std::uint64_t value) {
+  return value < kNeedsZip64;
+}
 
 // Reads the whole source chunk by chunk; false when a read fails.
 template <typename Use>
@@ -116,7 +118,8 @@ std::string LocalHeader(const ZipEntrySpec& spec, std::uint16_t flags, std::uint
 ZipError ZipWriter::AddStored(Written& entry, ByteSource& data) {
   std::string chunk;
   uLong crc = crc32(0, nullptr, 0);
-  if (!EachChunk(data, chunk, [&](const std::string& bytes) { return crc = Crc(crc, bytes), true; })) {
+  if (!EachChunk(data, chunk,
+                 [&](const std::string& bytes) { return crc = Crc(crc, bytes), true; })) {
     return ZipError::ReadFailed;
   }
   entry.crc = static_cast<std::uint32_t>(crc);
