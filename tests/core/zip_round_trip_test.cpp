@@ -121,7 +121,7 @@ class ChangingSource : public ByteSource {
   std::uint64_t Size() const override { return 100'000; }
   bool ReadAt(std::uint64_t offset, void* out, std::size_t size) override {
     if (!readable_) return false;
-    std::memset(out, reads_ >= 2 ? 'b' : 'a', size);
+    std::memset(out, reads_ >= 1 ? 'b' : 'a', size);
     if (offset + size == Size()) ++reads_;
     return true;
   }
@@ -132,7 +132,8 @@ class ChangingSource : public ByteSource {
 };
 
 TEST(ZipRoundTripTest, FailuresOfEitherEndAreValues) {
-  MemorySource picture(Stripes(300'000));
+  const std::string stripes = Stripes(300'000);
+  MemorySource picture(stripes);
   for (ZipMethod method : {ZipMethod::Store, ZipMethod::Deflate}) {
     ShortSink sink(1000);
     ZipWriter writer(sink);
