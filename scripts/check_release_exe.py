@@ -145,7 +145,8 @@ def check(path):
     for problem in problems:
         print(f"FAIL {path} ({kind}): {problem}")
     if not problems:
-        print(f"ok   {path} ({kind}): execution level {level}, common controls 6, not DPI-aware, system DLLs only")
+        print(f"ok   {path} ({kind}): execution level {level}, common controls 6, "
+              "not DPI-aware, system DLLs only")
     return not problems
 
 
