@@ -43,11 +43,13 @@ uLong Crc(uLong crc, const std::string& bytes) {
   return crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
 }
 
+// The fastest level: what a pack deflates (bitmaps, wave files) shrinks
+// nearly as much as at the default level, at several times the speed.
 class Deflater {
  public:
   Deflater() {
-    ok_ = deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
-                       Z_DEFAULT_STRATEGY) == Z_OK;
+    ok_ =
+        deflateInit2(&stream_, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
   }
   ~Deflater() {
     if (ok_) deflateEnd(&stream_);
