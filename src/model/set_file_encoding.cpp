@@ -16,6 +16,16 @@ constexpr ByteOrderMark kMarks[] = {
     {"\xFE\xFF", SetFileEncoding::Utf16Be},
 };
 
+// Where the run of ASCII bytes other than CR and 0x1A from `at` ends.
+std::size_t SkipAsciiText(std::string_view bytes, std::size_t at) {
+  while (at < bytes.size()) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if (byte >= 0x80 || byte == '\r' || byte == 0x1A) break;
+    ++at;
+  }
+  return at;
+}
+
 bool CouldBeMark(std::string_view head) {
   for (const ByteOrderMark& mark : kMarks) {
     if (mark.bytes.starts_with(head)) return true;
@@ -179,9 +189,13 @@ void SetFileDecoder::Read(std::string_view bytes) {
   }
 }
 
+// The ASCII rest of a line that keeps no more is only looked through for its
+// end: a file of one long line reads as fast as the plain reader reads it.
 void SetFileDecoder::ReadUtf8(std::string_view bytes) {
   char32_t codes[2];
   for (std::size_t i = 0; i < bytes.size() && !wide_.Ended(); ++i) {
+    if (utf8_.AtBoundary() && wide_.LineFull()) i = SkipAsciiText(bytes, i);
+    if (i == bytes.size()) return;
     const int count = utf8_.Take(static_cast<unsigned char>(bytes[i]), codes);
     for (int k = 0; k < count; ++k) PutCode(codes[k]);
   }

@@ -53,6 +53,7 @@ class Utf8Decoder {
   bool Finish(char32_t& code);
 
   bool WellFormed() const { return wellFormed_; }
+  bool AtBoundary() const { return needed_ == 0; }
 
  private:
   int Start(unsigned char byte, char32_t& code);
