@@ -571,6 +571,15 @@ TEST_F(OpenOnFileTest, ShowsNoFileAndTheDefaultsForANameThatCannotBeRead) {
   }
 }
 
+// A set file Notepad saved as UTF-16 shows as the Shift-JIS one does.
+TEST_F(OpenOnFileTest, ShowsASetFileNotepadSavedAsUtf16) {
+  WriteBytes(setFile_, SavedAs(TextEncoding::Utf16LeMark, Wide(SetFileBytes())));
+  RemoteForm1 form = Start(Quoted(setFile_), drill_);
+  ASSERT_EQ(form.Missing(), "");
+  ASSERT_TRUE(WaitForAnsiText(form.Edit1, setFile_)) << AnsiText(form.Edit1);
+  EXPECT_EQ(form.FieldTexts(), SetOne(1));
+}
+
 // The short name stands in where the code page cannot spell the long one.
 TEST_F(OpenOnFileTest, LoadsAnUnspellableNameByItsShortForm) {
   const std::wstring name = Wide(root_.Dir()) + kUnspellable + L" 4.nam";

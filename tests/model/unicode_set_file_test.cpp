@@ -7,6 +7,7 @@
 
 #include "model/effect_set.h"
 #include "model/set_file.h"
+#include "model/set_file_codec.h"
 #include "model/start_dir.h"
 #include "support/ansi_wide.h"
 #include "support/hard_names.h"
