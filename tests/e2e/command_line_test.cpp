@@ -462,7 +462,7 @@ class ShiftJisApplyTest : public CommandLineTest, public ::testing::WithParamInt
 
 TEST_P(ShiftJisApplyTest, AppliesTheFilesAsTheyAreSpelled) {
   const std::string name = GetParam().bytes;
-  const std::string folder = root_.Dir() + name + "\\";
+  const std::string folder = root_.Dir() + "in " + name + "\\";
   ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
   const std::string paths[5] = {folder + name + ".bmp", root_.Dir() + name + " 1.wav",
                                 folder + "a" + name + ".bmp", name + ".wav",
