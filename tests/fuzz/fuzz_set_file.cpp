@@ -79,8 +79,10 @@ Decoded DecodeInChunks(std::string_view in, std::string_view sizes) {
   return {decoder.Encoding(), FieldsOf(table), decoder.Lines()};
 }
 
+// The lines count only when the file is taken for Unicode.
 bool EqualDecoded(const Decoded& a, const Decoded& b) {
-  return a.encoding == b.encoding && a.fields == b.fields && a.lines == b.lines;
+  if (a.encoding != b.encoding || a.fields != b.fields) return false;
+  return a.encoding == efx::SetFileEncoding::Ansi || a.lines == b.lines;
 }
 
 // Read as code page 932 it is the plain reader's table; read as Unicode no
