@@ -1,5 +1,8 @@
 #include "model/set_file_encoding.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace efx {
 namespace {
 
@@ -16,8 +19,24 @@ constexpr ByteOrderMark kMarks[] = {
     {"\xFE\xFF", SetFileEncoding::Utf16Be},
 };
 
-// Where the run of ASCII bytes other than CR and 0x1A from `at` ends.
+// Whether one of the eight bytes is beyond ASCII, a CR or 0x1A.
+bool HasLineEndOrBeyondAscii(std::uint64_t bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  const auto hasByte = [](std::uint64_t word, unsigned char byte) {
+    const std::uint64_t zeroWhereEqual = word ^ (kOnes * byte);
+    return ((zeroWhereEqual - kOnes) & ~zeroWhereEqual & kHighBits) != 0;
+  };
+  return (bytes & kHighBits) != 0 || hasByte(bytes, '\r') || hasByte(bytes, 0x1A);
+}
+
+// Where the run of ASCII bytes other than CR and 0x1A from `at` ends; eight
+// bytes at a time, as a long line has nothing else.
 std::size_t SkipAsciiText(std::string_view bytes, std::size_t at) {
+  for (std::uint64_t word = 0; at + sizeof word <= bytes.size(); at += sizeof word) {
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    if (HasLineEndOrBeyondAscii(word)) break;
+  }
   while (at < bytes.size()) {
     const auto byte = static_cast<unsigned char>(bytes[at]);
     if (byte >= 0x80 || byte == '\r' || byte == 0x1A) break;
