@@ -1,5 +1,6 @@
-// Throughput and peak memory of the set-file reader: a 1 GiB input without a
-// CR (what "all file(*.*)" may pick) and a normal set file.
+// Throughput and peak memory of the set-file reader, and of the reader of any
+// encoding that loading uses: a 1 GiB input without a CR (what "all
+// file(*.*)" may pick), a normal set file, and one Notepad saved as UTF-8.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "model/set_file_codec.h"
+#include "model/set_file_encoding.h"
 
 namespace {
 
@@ -33,9 +35,10 @@ void FillChunk(std::string& chunk, std::size_t index) {
   }
 }
 
-void BenchHugeWithoutCr() {
+template <typename Reader>
+void BenchHugeWithoutCr(const char* label) {
   efx::SetTableArray table;
-  efx::SetFileReader reader(table);
+  Reader reader(table);
   std::string chunk(kChunk, '\0');
   long peakBefore = PeakKiB();
   Clock::duration inFeed{};
@@ -48,32 +51,52 @@ void BenchHugeWithoutCr() {
   reader.Finish();
   double s = Seconds(inFeed);
   std::printf(
-      "1 GiB without CR, 64 KiB chunks: %.3f s in Feed, %.2f GB/s; peak RSS %ld KiB before, "
-      "%ld KiB after; first field %zu bytes\n",
-      s, kHugeBytes / s / 1e9, peakBefore, PeakKiB(), table[0].fields[0].Size());
+      "%s: 1 GiB without CR, 64 KiB chunks: %.3f s in Feed, %.2f GB/s; peak RSS %ld KiB "
+      "before, %ld KiB after; first field %zu bytes\n",
+      label, s, kHugeBytes / s / 1e9, peakBefore, PeakKiB(), table[0].fields[0].Size());
 }
 
-void BenchNormalFile() {
+template <typename Reader>
+void BenchNormalFile(const char* label, const std::string& file) {
   efx::SetTableArray table;
-  efx::FillWithDefaults(table);
-  table[7].fields[2].Assign("C:\\Program Files\\drill\\sounds\\correct answer fanfare.wav");
-  std::string file = efx::EncodeSetFile(table);
   auto start = Clock::now();
   for (int n = 0; n < kNormalLoads; ++n) {
-    efx::SetFileReader reader(table);
+    Reader reader(table);
     reader.Feed(file);
     reader.Finish();
   }
   double s = Seconds(Clock::now() - start);
   std::printf(
-      "normal set file (%zu bytes) x %d: %.3f s, %.2f GB/s, %.2f us a file; peak RSS %ld KiB\n",
+      "%s: set file (%zu bytes) x %d: %.3f s, %.2f GB/s, %.2f us a file; peak RSS %ld KiB\n", label,
       file.size(), kNormalLoads, s, file.size() * double(kNormalLoads) / s / 1e9,
       s / kNormalLoads * 1e6, PeakKiB());
+}
+
+std::string NormalFile() {
+  efx::SetTableArray table;
+  efx::FillWithDefaults(table);
+  table[7].fields[2].Assign("C:\\Program Files\\drill\\sounds\\correct answer fanfare.wav");
+  return efx::EncodeSetFile(table);
+}
+
+// Every field "C:\計算練習\正解の音 NN.wav" in UTF-8, as Notepad saves it.
+std::string Utf8File() {
+  std::string file;
+  for (int line = 0; line < efx::kSetFileLines; ++line) {
+    file +=
+        "C:\\\xE8\xA8\x88\xE7\xAE\x97\xE7\xB7\xB4\xE7\xBF\x92\\\xE6\xAD\xA3"
+        "\xE8\xA7\xA3\xE3\x81\xAE\xE9\x9F\xB3 " +
+        std::to_string(line) + ".wav\r\n";
+  }
+  return file;
 }
 
 }  // namespace
 
 int main() {
-  BenchHugeWithoutCr();
-  BenchNormalFile();
+  BenchHugeWithoutCr<efx::SetFileReader>("plain reader");
+  BenchHugeWithoutCr<efx::SetFileDecoder>("any encoding");
+  BenchNormalFile<efx::SetFileReader>("plain reader, normal", NormalFile());
+  BenchNormalFile<efx::SetFileDecoder>("any encoding, normal", NormalFile());
+  BenchNormalFile<efx::SetFileDecoder>("any encoding, UTF-8", Utf8File());
 }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "model/set_file_codec.h"
+#include "model/set_file_encoding.h"
+#include "model/unicode_set_file.h"
 #include "system/app_error.h"
 #include "system/replace_file.h"
 #include "system/timed_open.h"
@@ -42,13 +44,14 @@ class FileHandle {
 
 // Lines after the last one the reader wants are never read.
 void ReadTable(HANDLE file, SetTableArray& table) {
-  SetFileReader reader(table);
+  SetFileDecoder reader(table);
   std::vector<char> buffer(kReadChunk);
   DWORD got = 0;
   do {
     if (!ReadFile(file, buffer.data(), kReadChunk, &got, nullptr)) throw IoError(GetLastError());
   } while (got > 0 && reader.Feed({buffer.data(), got}));
   reader.Finish();
+  if (reader.Encoding() != SetFileEncoding::Ansi) StoreUnicodeLines(reader.Lines(), table);
 }
 
 void WriteAll(HANDLE file, std::string_view bytes) {

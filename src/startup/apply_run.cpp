@@ -55,10 +55,20 @@ bool LoadSetFileOf(const ApplyCommand& command) {
   return LoadSetFileWithin(kSetFileOpenLimit);
 }
 
+// An empty set file reads as a table of empty sets.
+bool NamesAFile(const EffectSet& set) {
+  for (Field row : {Field::CorrectImage, Field::CorrectSound, Field::WrongImage, Field::WrongSound,
+                    Field::NormalImage}) {
+    if (set[row].Size() > 0) return true;
+  }
+  return false;
+}
+
 int Apply(const ApplyCommand& command) {
   if (!LoadSetFileOf(command)) return kExitNothingDone;
-  suddenEndCode = kExitPartlyApplied;
   CurrentSet = command.set;
+  if (!NamesAFile(SetAt(CurrentSet))) return kExitNothingDone;
+  suddenEndCode = kExitPartlyApplied;
   suddenEndCode = ApplyCurrentSet() ? kExitAllApplied : kExitPartlyApplied;
   return suddenEndCode;
 }

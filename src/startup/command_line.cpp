@@ -11,13 +11,16 @@ bool IsBlank(wchar_t c) {
   return c == L' ' || c == L'\t';
 }
 
-// The program's name: quotes group, nothing is escaped.
+// The program's name, as Windows finds it: a quoted one ends at its closing
+// quote, a blank after it or not; another at its first blank. Nothing is
+// escaped and no other quote counts.
 std::size_t SkipProgramName(std::wstring_view line) {
-  std::size_t at = 0;
-  bool quoted = false;
-  for (; at < line.size() && (quoted || !IsBlank(line[at])); ++at) {
-    if (line[at] == L'"') quoted = !quoted;
+  if (!line.empty() && line.front() == L'"') {
+    const std::size_t closing = line.find(L'"', 1);
+    return closing == std::wstring_view::npos ? line.size() : closing + 1;
   }
+  std::size_t at = 0;
+  while (at < line.size() && !IsBlank(line[at])) ++at;
   return at;
 }
 

@@ -28,8 +28,9 @@ using Command = std::variant<OpenWindow, ApplyCommand, BadApplyCommand>;
 // The words after the program's name, by Windows' own rules: blanks (space,
 // tab) part words; quotes group; 2n backslashes before a quote give n and the
 // quote groups, 2n+1 give n and a quote; a quote pair inside quotes gives a
-// quote and ends the quotes. The name itself ends at its first blank outside
-// quotes, with no backslash rules.
+// quote and ends the quotes. The name itself, with no backslash rules, ends
+// at the closing quote when it begins with one ("C:\drill\efxtune.exe"/apply
+// gives "/apply"), else at its first blank.
 std::vector<std::wstring> SplitCommandLine(std::wstring_view line);
 
 // arguments: the command line's words after the program's own name. Words

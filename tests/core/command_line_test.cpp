@@ -39,6 +39,16 @@ TEST(CommandLineTest, SplitsWordsByWindowsRules) {
       {L"x trailing\\", {L"trailing\\"}},
       // The program's name has no backslash rules.
       {L"\"C:\\x\\\\\" a", {L"a"}},
+      {L"\"C:\\x\\\" a", {L"a"}},
+      // A quoted name ends at its closing quote, a blank after it or not.
+      {L"\"C:\\drill\\efxtune.exe\"/apply 3 a.nam", {L"/apply", L"3", L"a.nam"}},
+      {L"\"C:\\drill\\efxtune.exe\"\"a b.nam\"", {L"a b.nam"}},
+      {L"\"C:\\a b\\efxtune.exe\"x\"y z\"", {L"xy z"}},
+      {L"\"\"a", {L"a"}},
+      {L"\"C:\\no closing quote\\efxtune.exe /apply 3", {}},
+      // An unquoted one ends at its first blank; a quote in it is its own.
+      {L"C:\\a\"b c\"\\efxtune.exe d", {L"c\\efxtune.exe d"}},
+      {L"efxtune.exe\"/apply 3", {L"3"}},
       {L"", {}},
   };
   for (const Case& c : cases) {

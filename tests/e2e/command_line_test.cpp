@@ -17,6 +17,7 @@
 #include "support/broken_pipe_file.h"
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"
+#include "support/unicode_text.h"
 
 namespace efx::test {
 namespace {
@@ -82,6 +83,28 @@ Outcome RunToEnd(const std::wstring& arguments, const std::string& folder) {
   std::vector<std::unique_ptr<Process>> runs;
   runs.push_back(std::make_unique<Process>(Exe(), folder, arguments));
   return AwaitAll(runs).front();
+}
+
+// Starts a thread in the process that runs into an illegal instruction: a
+// fault that no code of the program catches, as one in a decoder would be.
+bool FaultIn(DWORD pid) {
+  static const unsigned char kIllegalInstruction[] = {0x0F, 0x0B};  // ud2
+  HANDLE process = OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION |
+                                   PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ,
+                               FALSE, pid);
+  if (process == nullptr) return false;
+  void* code = VirtualAllocEx(process, nullptr, sizeof kIllegalInstruction,
+                              MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE);
+  HANDLE thread = nullptr;
+  if (code != nullptr &&
+      WriteProcessMemory(process, code, kIllegalInstruction, sizeof kIllegalInstruction, nullptr) &&
+      FlushInstructionCache(process, code, sizeof kIllegalInstruction)) {
+    thread = CreateRemoteThread(process, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(code),
+                                nullptr, 0, nullptr);
+  }
+  if (thread != nullptr) CloseHandle(thread);
+  CloseHandle(process);
+  return thread != nullptr;
 }
 
 // A set file in a folder 表ソ named "ソフト 表.nam", and the drill's folder
@@ -297,6 +320,52 @@ TEST_F(ApplyCommandTest, AReadErrorPartWayGivesTwoAndNoBox) {
   EXPECT_EQ(Contents(drill_), before);
 }
 
+// A fault that nothing catches ends the run at once with no box: while the
+// set file opens, nothing was done (2); once applying began, the other rows
+// are in effect (1). Each run waits on the disk out of reach
+// while the fault comes.
+TEST_F(ApplyCommandTest, AFaultGivesTwoBeforeApplyingAndOneOnceItBegan) {
+  BlockingDisk disk;
+  ASSERT_FALSE(disk.Root().empty()) << "scripts/test.sh provides EFX_BLOCKING_DISK";
+  struct Case {
+    const char* name;
+    bool whileApplying;
+    DWORD code;
+    std::array<bool, 5> applied;
+  };
+  const Case cases[] = {
+      {"while the set file opens", false, 2, {false, false, false, false, false}},
+      {"while the last row's source is looked up", true, 1, {true, true, true, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFiles();
+    const std::string name = std::to_string(c.whileApplying) + disk.NewBlockedName();
+    std::string setFile = disk.Blocked(name);
+    if (c.whileApplying) {
+      sources_[4] = disk.Blocked(name);
+      WriteBytes(setFile_, SetFileBytes());
+      setFile = setFile_;
+    }
+    const ULONGLONG start = GetTickCount64();
+    std::vector<std::unique_ptr<Process>> runs;
+    runs.push_back(std::make_unique<Process>(Exe(), drill_, L"/apply 3 " + Quoted(setFile)));
+    const bool waited = BlockingDisk::WaitUntil([&] { return disk.State().waiting == 1; });
+    const bool faulted = waited && FaultIn(runs.front()->Id());
+    const Outcome outcome = AwaitAll(runs).front();
+    const ULONGLONG took = GetTickCount64() - start;
+    disk.Release(name);
+    ASSERT_TRUE(waited) << "the run never waited on the disk";
+    ASSERT_TRUE(faulted) << GetLastError();
+    ASSERT_TRUE(outcome.ended) << "a box may be waiting for an answer";
+    EXPECT_LT(took, 9000u) << "ended by the open's limit, not by the fault";
+    EXPECT_EQ(outcome.code, c.code);
+    EXPECT_FALSE(outcome.showedWindow);
+    ExpectApplied(drill_, c.applied);
+    EXPECT_EQ(FilesIn(drill_).size(), 5u);
+  }
+}
+
 // A logon script must not hang on a server out of reach: the open gives up
 // after its limit (ten seconds) and nothing is done.
 TEST_F(ApplyCommandTest, GivesUpOnASetFileWhoseOpenWaitsAndDoesNothing) {
@@ -321,6 +390,101 @@ TEST_F(ApplyCommandTest, GivesUpOnASetFileWhoseOpenWaitsAndDoesNothing) {
   EXPECT_GE(took, 9000u) << "gave up before its limit";
   EXPECT_EQ(Contents(drill_), before);
 }
+
+// A set that names no file has nothing to apply: nothing is done.
+TEST_F(ApplyCommandTest, GivesTwoForASetThatNamesNoFile) {
+  std::string emptyRows = "template\r\n\r\n\r\n\r\n\r\n\r\n";
+  for (int set = 1; set <= 20; ++set) {
+    const Fields fields = set == 3 ? Fields{"three", "", "", "", "", ""} : SetOne(set);
+    for (const std::string& field : fields) emptyRows += field + "\r\n";
+  }
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  std::string emptyLines;
+  for (int line = 0; line < 126; ++line) emptyLines += "\r\n";
+  const Case cases[] = {
+      {"empty file", ""},
+      {"five empty rows", emptyRows},
+      {"126 empty lines", emptyLines},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(setFile_, c.bytes);
+    const auto before = Contents(drill_);
+    const Outcome outcome = RunToEnd(L"/apply 3 " + Quoted(setFile_), drill_);
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.code, 2u);
+    EXPECT_FALSE(outcome.showedWindow);
+    EXPECT_EQ(Contents(drill_), before);
+  }
+}
+
+// A teacher opens her set file in Notepad, changes nothing and saves it in
+// one of its encodings: every row still applies.
+class NotepadApplyTest : public CommandLineTest,
+                         public ::testing::WithParamInterface<NotepadSave> {};
+
+TEST_P(NotepadApplyTest, AppliesEveryRowOfASetFileNotepadSaved) {
+  WriteBytes(setFile_, SavedAs(GetParam().encoding, Wide(SetFileBytes())));
+  const Outcome outcome = RunToEnd(L"/apply 3 " + Quoted(setFile_), drill_);
+  ASSERT_TRUE(outcome.ended);
+  EXPECT_EQ(outcome.code, 0u);
+  EXPECT_FALSE(outcome.showedWindow);
+  ExpectApplied(drill_, {true, true, true, true, true});
+  EXPECT_EQ(FilesIn(drill_).size(), 5u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, NotepadApplyTest, ::testing::ValuesIn(kNotepadSaves),
+                         NotepadSaveLabel);
+
+// A row whose name code page 932 cannot spell fails as a missing file does;
+// "¥" never becomes "\", and a name with a short form applies by it.
+TEST_F(ApplyCommandTest, AUnicodeNameWithNoSpellingKeepsItsRowsOldFile) {
+  const std::wstring hangul = Wide(media_) + L"\xd55c\xae00.wav";
+  ASSERT_TRUE(CopyFileW(Wide(sources_[3]).c_str(), hangul.c_str(), FALSE));
+  std::wstring text = Wide(SetFileBytes());
+  const std::wstring yen = Wide(media_).substr(0, Wide(media_).size() - 1) + L"\x00a5" +
+                           Wide(sources_[1]).substr(Wide(media_).size());
+  text.replace(text.find(Wide(sources_[1])), Wide(sources_[1]).size(), yen);
+  text.replace(text.find(Wide(sources_[3])), Wide(sources_[3]).size(), hangul);
+  WriteBytes(setFile_, SavedAs(TextEncoding::Utf8Mark, text));
+  const Outcome outcome = RunToEnd(L"/apply 3 " + Quoted(setFile_), drill_);
+  ASSERT_TRUE(outcome.ended);
+  EXPECT_EQ(outcome.code, 1u);
+  ExpectApplied(drill_, {true, false, true, true, true});
+}
+
+// A Shift-JIS set file that names them: none is taken for UTF-8. Nothing
+// else in the file is beyond ASCII, so that the name alone decides.
+class ShiftJisApplyTest : public CommandLineTest, public ::testing::WithParamInterface<HardName> {};
+
+TEST_P(ShiftJisApplyTest, AppliesTheFilesAsTheyAreSpelled) {
+  const std::string name = GetParam().bytes;
+  const std::string folder = root_.Dir() + "in " + name + "\\";
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  const std::string paths[5] = {folder + name + ".bmp", root_.Dir() + name + " 1.wav",
+                                folder + "a" + name + ".bmp", name + ".wav",
+                                folder + name + " " + name + ".bmp"};
+  std::string bytes = "\r\n\r\n\r\n\r\n\r\n\r\n";
+  bytes += name + "\r\n";
+  for (int i = 0; i < 5; ++i) {
+    const bool relative = paths[i].find(':') == std::string::npos;
+    WriteBytes(relative ? drill_ + paths[i] : paths[i], set3_[i]);
+    bytes += paths[i] + "\r\n";
+  }
+  WriteBytes(setFile_, bytes);
+  const Outcome outcome = RunToEnd(L"/apply 1 " + Quoted(setFile_), drill_);
+  ASSERT_TRUE(outcome.ended);
+  EXPECT_EQ(outcome.code, 0u);
+  ExpectApplied(drill_, {true, true, true, true, true});
+}
+
+INSTANTIATE_TEST_SUITE_P(HardNames, ShiftJisApplyTest, ::testing::ValuesIn(kHardNames),
+                         HardNameLabel);
+INSTANTIATE_TEST_SUITE_P(Utf8Lookalikes, ShiftJisApplyTest,
+                         ::testing::ValuesIn(kUtf8LookalikeNames), HardNameLabel);
 
 class OpenOnFileTest : public CommandLineTest {
  protected:
@@ -405,6 +569,15 @@ TEST_F(OpenOnFileTest, ShowsNoFileAndTheDefaultsForANameThatCannotBeRead) {
     ASSERT_TRUE(Run().WaitForExit(code));
     EXPECT_EQ(ReadBytes(drill_ + "teacher.ini"), record);
   }
+}
+
+// A set file Notepad saved as UTF-16 shows as the Shift-JIS one does.
+TEST_F(OpenOnFileTest, ShowsASetFileNotepadSavedAsUtf16) {
+  WriteBytes(setFile_, SavedAs(TextEncoding::Utf16LeMark, Wide(SetFileBytes())));
+  RemoteForm1 form = Start(Quoted(setFile_), drill_);
+  ASSERT_EQ(form.Missing(), "");
+  ASSERT_TRUE(WaitForAnsiText(form.Edit1, setFile_)) << AnsiText(form.Edit1);
+  EXPECT_EQ(form.FieldTexts(), SetOne(1));
 }
 
 // The short name stands in where the code page cannot spell the long one.

@@ -1,5 +1,6 @@
 // Splits the input as a command line, then quotes the words it got as a
-// program that starts another one would and checks that they come back.
+// program that starts another one would, with and without a blank after the
+// quoted program name, and checks that they come back.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -40,9 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     line += static_cast<wchar_t>(data[i] | (data[i + 1] << 8));
   }
   const std::vector<std::wstring> words = efx::SplitCommandLine(line);
-  std::wstring again = L"\"C:\\a b\\efxtune.exe\"";
-  for (const std::wstring& word : words) again += L" " + Quoted(word);
-  Check(efx::SplitCommandLine(again) == words);
+  const std::wstring program = L"\"C:\\a b\\efxtune.exe\"";
+  std::wstring spaced = program;
+  std::wstring joined = program;
+  for (const std::wstring& word : words) {
+    spaced += L" " + Quoted(word);
+    joined += (joined == program ? L"" : L" ") + Quoted(word);
+  }
+  Check(efx::SplitCommandLine(spaced) == words);
+  Check(efx::SplitCommandLine(joined) == words);
   efx::ReadCommand(words);
   return 0;
 }

@@ -1,5 +1,6 @@
 // Feeds the input in chunks whose sizes come from the input itself and checks
-// the reader against a byte-by-byte model of the line rules.
+// the reader against a byte-by-byte model of the line rules, and the reader of
+// any encoding against itself fed whole.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "model/set_file_codec.h"
+#include "model/set_file_encoding.h"
 
 namespace {
 
@@ -56,6 +58,49 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
+struct Decoded {
+  efx::SetFileEncoding encoding;
+  std::vector<std::string> fields;
+  efx::WideLines lines;
+};
+
+Decoded DecodeInChunks(std::string_view in, std::string_view sizes) {
+  efx::SetTableArray table;
+  efx::FillWithDefaults(table);
+  efx::SetFileDecoder decoder(table);
+  for (std::size_t i = 0; !in.empty(); ++i) {
+    std::size_t size = in.size();
+    if (!sizes.empty()) size = 1 + static_cast<unsigned char>(sizes[i % sizes.size()]);
+    size = std::min(size, in.size());
+    decoder.Feed(in.substr(0, size));
+    in.remove_prefix(size);
+  }
+  decoder.Finish();
+  return {decoder.Encoding(), FieldsOf(table), decoder.Lines()};
+}
+
+// The lines count only when the file is taken for Unicode.
+bool EqualDecoded(const Decoded& a, const Decoded& b) {
+  if (a.encoding != b.encoding || a.fields != b.fields) return false;
+  return a.encoding == efx::SetFileEncoding::Ansi || a.lines == b.lines;
+}
+
+// Read as code page 932 it is the plain reader's table; read as Unicode no
+// line holds a line end or more than it may keep.
+void CheckDecoder(std::string_view in, const std::vector<std::string>& ansi) {
+  const Decoded whole = DecodeInChunks(in, {});
+  Check(EqualDecoded(whole, DecodeInChunks(in, in.substr(0, 16))));
+  Check(EqualDecoded(whole, DecodeInChunks(in, in.substr(in.size() / 2))));
+  if (whole.encoding == efx::SetFileEncoding::Ansi) {
+    Check(whole.fields == ansi);
+    return;
+  }
+  for (const std::u16string& line : whole.lines) {
+    Check(line.size() <= efx::kMaxLineUnits);
+    Check(line.find_first_of(u"\r\x1A") == std::u16string::npos);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -72,5 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& field : expected) textBytes += field.size();
   Check(encoded.size() == textBytes + 2 * kSetFileLines);
   Check(FieldsOf(ReadInChunks(encoded, in)) == expected);
+
+  CheckDecoder(in, FieldsOf(whole));
   return 0;
 }

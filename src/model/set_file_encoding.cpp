@@ -1,0 +1,256 @@
+#include "model/set_file_encoding.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace efx {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kFirstJapaneseBlock = 0x2000;
+
+struct ByteOrderMark {
+  std::string_view bytes;
+  SetFileEncoding encoding;
+};
+constexpr ByteOrderMark kMarks[] = {
+    {"\xEF\xBB\xBF", SetFileEncoding::Utf8},
+    {"\xFF\xFE", SetFileEncoding::Utf16Le},
+    {"\xFE\xFF", SetFileEncoding::Utf16Be},
+};
+
+// Whether one of the eight bytes is beyond ASCII, a CR or 0x1A.
+bool HasLineEndOrBeyondAscii(std::uint64_t bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  const auto hasByte = [](std::uint64_t word, unsigned char byte) {
+    const std::uint64_t zeroWhereEqual = word ^ (kOnes * byte);
+    return ((zeroWhereEqual - kOnes) & ~zeroWhereEqual & kHighBits) != 0;
+  };
+  return (bytes & kHighBits) != 0 || hasByte(bytes, '\r') || hasByte(bytes, 0x1A);
+}
+
+// Where the run of ASCII bytes other than CR and 0x1A from `at` ends; eight
+// bytes at a time, as a long line has nothing else.
+std::size_t SkipAsciiText(std::string_view bytes, std::size_t at) {
+  for (std::uint64_t word = 0; at + sizeof word <= bytes.size(); at += sizeof word) {
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    if (HasLineEndOrBeyondAscii(word)) break;
+  }
+  while (at < bytes.size()) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if (byte >= 0x80 || byte == '\r' || byte == 0x1A) break;
+    ++at;
+  }
+  return at;
+}
+
+bool CouldBeMark(std::string_view head) {
+  for (const ByteOrderMark& mark : kMarks) {
+    if (mark.bytes.starts_with(head)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool WideLineReader::Put(char16_t unit) {
+  if (ended_) return false;
+  if (afterCr_) {
+    afterCr_ = false;
+    if (unit == u'\n') return true;
+  }
+  if (unit == u'\r') {
+    EndLine();
+    afterCr_ = true;
+  } else if (unit == u'\x1A') {
+    ended_ = true;
+  } else if (!LineFull()) {
+    lines_[static_cast<std::size_t>(line_)] += unit;
+  }
+  return !ended_;
+}
+
+bool WideLineReader::LineFull() const {
+  return lines_[static_cast<std::size_t>(line_)].size() >= kMaxLineUnits;
+}
+
+void WideLineReader::EndLine() {
+  if (++line_ == kSetFileLines) ended_ = true;
+}
+
+int Utf8Decoder::Take(unsigned char byte, char32_t (&codes)[2]) {
+  if (needed_ == 0) return Start(byte, codes[0]);
+  if (byte < low_ || byte > high_) {
+    wellFormed_ = false;
+    needed_ = 0;
+    codes[0] = kReplacement;
+    return 1 + Start(byte, codes[1]);
+  }
+  code_ = code_ << 6 | (byte & 0x3Fu);
+  low_ = 0x80;
+  high_ = 0xBF;
+  if (--needed_ > 0) return 0;
+  codes[0] = code_;
+  return 1;
+}
+
+// Only shortest forms, no surrogates, nothing past U+10FFFF: the bounds of
+// the second byte say so.
+int Utf8Decoder::Start(unsigned char byte, char32_t& code) {
+  low_ = 0x80;
+  high_ = 0xBF;
+  if (byte < 0x80) {
+    code = byte;
+    return 1;
+  }
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    needed_ = 1;
+    code_ = byte & 0x1Fu;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    needed_ = 2;
+    code_ = byte & 0x0Fu;
+    if (byte == 0xE0) low_ = 0xA0;
+    if (byte == 0xED) high_ = 0x9F;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    needed_ = 3;
+    code_ = byte & 0x07u;
+    if (byte == 0xF0) low_ = 0x90;
+    if (byte == 0xF4) high_ = 0x8F;
+  } else {
+    wellFormed_ = false;
+    code = kReplacement;
+    return 1;
+  }
+  return 0;
+}
+
+bool Utf8Decoder::Finish(char32_t& code) {
+  if (needed_ == 0) return false;
+  needed_ = 0;
+  wellFormed_ = false;
+  code = kReplacement;
+  return true;
+}
+
+SetFileDecoder::SetFileDecoder(SetTableArray& table) : ansi_(table) {}
+
+bool SetFileDecoder::Feed(std::string_view chunk) {
+  if (Ended()) return false;
+  if (!decided_) {
+    chunk = TakeHead(chunk);
+    if (!decided_) return true;
+    const std::string head = std::move(head_);
+    Read(head);
+  }
+  if (!chunk.empty() && !Ended()) Read(chunk);
+  return !Ended();
+}
+
+void SetFileDecoder::Finish() {
+  if (!decided_) {
+    Decide();
+    const std::string head = std::move(head_);
+    Read(head);
+  }
+  if (marked_ == SetFileEncoding::Ansi) ansi_.Finish();
+  char32_t code = 0;
+  if (!wide_.Ended() && utf8_.Finish(code)) PutCode(code);
+  wide_.Finish();
+}
+
+SetFileEncoding SetFileDecoder::Encoding() const {
+  if (marked_ != SetFileEncoding::Ansi) return marked_;
+  const bool utf8 = utf8_.WellFormed() && beyondAscii_ && !belowU2000_;
+  return utf8 ? SetFileEncoding::Utf8 : SetFileEncoding::Ansi;
+}
+
+// Byte by byte: a mark may come in chunks of one byte.
+std::string_view SetFileDecoder::TakeHead(std::string_view chunk) {
+  while (!decided_ && !chunk.empty()) {
+    head_ += chunk.front();
+    chunk.remove_prefix(1);
+    if (!CouldBeMark(head_)) Decide();
+    for (const ByteOrderMark& mark : kMarks) {
+      if (!decided_ && head_ == mark.bytes) Decide();
+    }
+  }
+  return chunk;
+}
+
+// head_ keeps what follows the mark, if there is one.
+void SetFileDecoder::Decide() {
+  decided_ = true;
+  for (const ByteOrderMark& mark : kMarks) {
+    if (head_.starts_with(mark.bytes)) {
+      marked_ = mark.encoding;
+      head_.erase(0, mark.bytes.size());
+      return;
+    }
+  }
+}
+
+// With no mark, the bytes are read both ways while UTF-8 is still possible:
+// the line ends are the same ASCII bytes either way, so both stop together.
+void SetFileDecoder::Read(std::string_view bytes) {
+  switch (marked_) {
+    case SetFileEncoding::Ansi:
+      if (!ansiEnded_) ansiEnded_ = !ansi_.Feed(bytes);
+      if (utf8_.WellFormed() && !belowU2000_) ReadUtf8(bytes);
+      break;
+    case SetFileEncoding::Utf8:
+      ReadUtf8(bytes);
+      break;
+    case SetFileEncoding::Utf16Le:
+    case SetFileEncoding::Utf16Be:
+      ReadUtf16(bytes);
+      break;
+  }
+}
+
+// The ASCII rest of a line that keeps no more is only looked through for its
+// end: a file of one long line reads as fast as the plain reader reads it.
+void SetFileDecoder::ReadUtf8(std::string_view bytes) {
+  char32_t codes[2];
+  for (std::size_t i = 0; i < bytes.size() && !wide_.Ended(); ++i) {
+    if (utf8_.AtBoundary() && wide_.LineFull()) i = SkipAsciiText(bytes, i);
+    if (i == bytes.size()) return;
+    const int count = utf8_.Take(static_cast<unsigned char>(bytes[i]), codes);
+    for (int k = 0; k < count; ++k) PutCode(codes[k]);
+  }
+}
+
+// A last odd byte is no unit and is dropped.
+void SetFileDecoder::ReadUtf16(std::string_view bytes) {
+  const bool little = marked_ == SetFileEncoding::Utf16Le;
+  for (std::size_t i = 0; i < bytes.size() && !wide_.Ended(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (oddByte_ < 0) {
+      oddByte_ = byte;
+      continue;
+    }
+    const auto first = static_cast<unsigned>(oddByte_);
+    oddByte_ = -1;
+    wide_.Put(static_cast<char16_t>(little ? first | byte << 8 : first << 8 | byte));
+  }
+}
+
+void SetFileDecoder::PutCode(char32_t code) {
+  if (code >= 0x80) {
+    beyondAscii_ = true;
+    if (code < kFirstJapaneseBlock) belowU2000_ = true;
+  }
+  if (code <= 0xFFFF) {
+    wide_.Put(static_cast<char16_t>(code));
+    return;
+  }
+  code -= 0x10000;
+  wide_.Put(static_cast<char16_t>(0xD800 + (code >> 10)));
+  wide_.Put(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+}
+
+bool SetFileDecoder::Ended() const {
+  return marked_ == SetFileEncoding::Ansi && decided_ ? ansiEnded_ : wide_.Ended();
+}
+
+}  // namespace efx
