@@ -453,7 +453,10 @@ class ProgramFolderHardNameTest : public OpenOnFileTest,
                                   public ::testing::WithParamInterface<HardName> {};
 
 TEST_P(ProgramFolderHardNameTest, TheWindowOnAFileAppliesBesideTheProgram) {
-  const std::string folder = root_.Dir() + GetParam().bytes + "\\";
+  // Beside the set file's folder, which has one of these names.
+  const std::string pc = root_.Dir() + "PC\\";
+  const std::string folder = pc + GetParam().bytes + "\\";
+  ASSERT_TRUE(CreateDirectoryA(pc.c_str(), nullptr));
   ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
   ASSERT_TRUE(CopyFileA(Exe().c_str(), (folder + "efxtune.exe").c_str(), FALSE));
   const std::string setFolder = root_.Dir() + kHyouSo + "\\";
