@@ -127,8 +127,8 @@ TEST(GuideFactsTest, CountTheSetsAndTheTemplateAsTheTableHoldsThem) {
 
 TEST(GuideFactsTest, TheInitialiseButtonIsExplainedUnderItsOwnHint) {
   const ui::ControlRow& button = Row("Button3");
-  ExpectBothSay(L"「" + std::wstring(button.text) + L"」（ヒントは「" + button.hint +
-                L"」）は、新しい設定ファイルを作り始めるボタンです");
+  ExpectBothSay(L"「" + std::wstring(button.text) + L"」（マウスを乗せると「" + button.hint +
+                L"」と出ます）は、新しい設定ファイルを作り始めるボタンです");
   ExpectBothSay(std::wstring(L"「") + Row("Button17").text + L"」を押してから、緑の▶のボタン");
 }
 
@@ -193,7 +193,8 @@ TEST(GuideFactsTest, TheFolderWrittenIsTheOneTheTextsName) {
   EXPECT_EQ(StartDir, folder.Dir());
   ExpectBothSay(L"efxtuneが起動したときの作業フォルダー（ショートカットの「作業フォルダー」）");
   ExpectBothSay(
-      L"このときも、実行したファイルとteacher.iniはefxtune.exeのあるフォルダーに入ります");
+      L"このときも、▶でコピーされる5つのファイルとteacher.iniはefxtune.exeのあるフォルダーに"
+      L"入ります");
 }
 
 // What a teacher's format is called in the texts; every kind the media code
