@@ -126,24 +126,28 @@ bool ReadsAsAFile(HANDLE file, const std::string& name) {
   }
 }
 
-// Opens the file named by SetFileName with `open` and reads it into SetTable;
-// false when it could not be opened.
-bool Load(const std::function<HANDLE(const std::string&)>& open) {
+// Opens the file named by SetFileName with `open` and reads it into SetTable.
+LoadOutcome Load(const std::function<HANDLE(const std::string&)>& open) {
   if (SetFileName.size() > kMaxNameBytes) {
     SetFileName = kNoFile;
-    return false;
+    return LoadOutcome::NotOpened;
   }
   FileHandle file(open(SetFileName));
-  if (!file.IsOpen() || !ReadsAsAFile(file.Get(), SetFileName)) {
+  if (!file.IsOpen()) {
+    const bool timedOut = GetLastError() == ERROR_TIMEOUT;
     SetFileName = kNoFile;
-    return false;
+    return timedOut ? LoadOutcome::TimedOut : LoadOutcome::NotOpened;
+  }
+  if (!ReadsAsAFile(file.Get(), SetFileName)) {
+    SetFileName = kNoFile;
+    return LoadOutcome::NotOpened;
   }
   // A read error part-way must leave the real table untouched.
   auto scratch = std::make_unique<SetTableArray>();
   ReadTable(file.Get(), *scratch);
   SetTable = *scratch;
   CurrentSet = 1;
-  return true;
+  return LoadOutcome::Read;
 }
 
 }  // namespace
@@ -155,7 +159,7 @@ void LoadSetFile() {
   });
 }
 
-bool LoadSetFileWithin(std::chrono::milliseconds openLimit) {
+LoadOutcome LoadSetFileWithin(std::chrono::milliseconds openLimit) {
   return Load([openLimit](const std::string& name) {
     return OpenExistingWithin(name, GENERIC_READ, FILE_SHARE_READ, openLimit);
   });

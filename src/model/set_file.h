@@ -19,11 +19,15 @@ inline constexpr const char* kSaveFailed = "\x95\xdb\x91\xb6\x8e\xb8\x94\x73";
 // A read error part-way throws IoError and leaves SetTable and CurrentSet as
 // they were.
 void LoadSetFile();
-// The same, but an open that has not come back within openLimit (a server out
-// of reach) counts as an open failure; the file, should it open later, is
-// closed and not read. True when the file was read: a file named "no file"
-// can be read too.
-bool LoadSetFileWithin(std::chrono::milliseconds openLimit);
+
+// Read: a file named "no file" can be read too. TimedOut: its open had not
+// come back within the limit (a server out of reach), so the file may well be
+// there; NotOpened: any other open failure.
+enum class LoadOutcome { Read, NotOpened, TimedOut };
+
+// LoadSetFile, but an open that has not come back within openLimit counts as
+// an open failure; the file, should it open later, is closed and not read.
+LoadOutcome LoadSetFileWithin(std::chrono::milliseconds openLimit);
 
 // SetFileName becomes path; writes SetTable there, flushed to the disk. A file
 // that cannot be created or replaced (read-only, hidden or system, held open

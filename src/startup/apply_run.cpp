@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <exception>
 
@@ -15,13 +14,6 @@
 
 namespace efx {
 namespace {
-
-// Forty PCs of a room open one file on one share at once, often at logon,
-// when the first look-up of the server (name, connection, sign-in) takes a
-// few seconds under that load. Ten seconds leaves room for that and still
-// ends well before the network's own time-out (20 s and more) for a server
-// out of reach, so a logon waits at most that long.
-constexpr std::chrono::milliseconds kSetFileOpenLimit{10000};
 
 // The code a sudden end gives: an unexpected fault must not show a box nor
 // give a code that a batch file reads as something else.
@@ -52,7 +44,7 @@ void ShowNoBoxes() {
 bool LoadSetFileOf(const ApplyCommand& command) {
   StartWithDefaults();
   SetFileName = command.file ? CommandLineFileName(*command.file) : ReadLastFileRecord();
-  return LoadSetFileWithin(kSetFileOpenLimit);
+  return LoadSetFileWithin(kSetFileOpenLimit) == LoadOutcome::Read;
 }
 
 // An empty set file reads as a table of empty sets.

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "model/set_file.h"
@@ -17,6 +18,8 @@ namespace {
 
 constexpr const char* kSection = "TEACHERFILE";
 constexpr const char* kKey = "teachername";
+
+std::optional<std::string> unopenedRecord;
 
 std::string RecordPath() {
   return PathInFolder(StartDir, "teacher.ini");
@@ -156,9 +159,17 @@ std::string ReadLastFileRecord() {
 
 void WriteLastFileRecord() {
   const std::string path = RecordPath();
-  if (IsReadOnlyFile(path) || !WriteBeside(path, SetFileName)) {
+  if (IsReadOnlyFile(path) || !WriteBeside(path, unopenedRecord.value_or(SetFileName))) {
     throw AppError(AnsiToWide(path) + L" に書き込めません");
   }
+}
+
+void KeepUnopenedRecord(const std::string& name) {
+  unopenedRecord = name;
+}
+
+void DropUnopenedRecord() {
+  unopenedRecord.reset();
 }
 
 }  // namespace efx

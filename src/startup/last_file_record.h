@@ -6,7 +6,14 @@ namespace efx {
 
 // The recorded name, or empty when the file, section or key is missing.
 std::string ReadLastFileRecord();
-// Records SetFileName; throws AppError "<path> に書き込めません" on failure.
+// Records SetFileName, or the name kept by KeepUnopenedRecord; throws
+// AppError "<path> に書き込めません" on failure.
 void WriteLastFileRecord();
+
+// A set file that start-up could not open in time (a share waking up, a
+// server briefly away) stays the one recorded until the teacher loads, saves
+// or initialises another, which drops it.
+void KeepUnopenedRecord(const std::string& name);
+void DropUnopenedRecord();
 
 }  // namespace efx

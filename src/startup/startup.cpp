@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <chrono>
+#include <optional>
 
 #include "model/effect_set.h"
 #include "model/set_file.h"
@@ -12,10 +12,6 @@
 
 namespace efx {
 namespace {
-
-// A set file on a server out of reach would keep the window from appearing
-// for the network's time-out.
-constexpr std::chrono::milliseconds kStartFileOpenLimit{2000};
 
 // Asks for the size first, so a directory of any length comes back whole.
 std::string CurrentDirectory() {
@@ -27,6 +23,22 @@ std::string CurrentDirectory() {
   }
   directory.resize(needed);
   return directory;
+}
+
+// The folder that holds efxtune.exe, with its "\"; nothing when it has no
+// ANSI spelling.
+std::optional<std::string> ProgramFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  DWORD length = 0;
+  while ((length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()))) ==
+         path.size()) {
+    path.resize(path.size() * 2);
+  }
+  if (length == 0) return std::nullopt;
+  path.resize(length);
+  const std::optional<std::string> ansi = SpelledAnsiPath(path);
+  if (!ansi) return std::nullopt;
+  return WithTrailingBackslash(FolderPart(*ansi));
 }
 
 std::wstring FullPath(const std::wstring& name) {
@@ -51,8 +63,15 @@ void StartWithDefaults() {
 
 void StartUp(const std::optional<std::string>& namedFile) {
   StartWithDefaults();
-  SetFileName = namedFile ? *namedFile : ReadLastFileRecord();
-  LoadSetFileWithin(kStartFileOpenLimit);
+  DropUnopenedRecord();
+  // Explorer starts a program on a document (Open with, a drop on its icon)
+  // in the document's folder or wherever it likes: the drill's folder is then
+  // the one the teacher put efxtune.exe in. The working folder that a shortcut
+  // or a script sets on purpose stays for every other start.
+  if (namedFile) StartDir = ProgramFolder().value_or(StartDir);
+  const std::string name = namedFile ? *namedFile : ReadLastFileRecord();
+  SetFileName = name;
+  if (LoadSetFileWithin(kStartFileOpenLimit) == LoadOutcome::TimedOut) KeepUnopenedRecord(name);
 }
 
 std::string CommandLineFileName(const std::wstring& name) {

@@ -1,12 +1,17 @@
 #pragma once
 // Start-up (defaults, start folder, last-file record, first load) and what a
 // confirmed quit records.
+#include <chrono>
 #include <optional>
 #include <string>
 
 #include "model/start_dir.h"
 
 namespace efx {
+
+// A set file on a server out of reach would keep the window from appearing
+// for the network's time-out.
+inline constexpr std::chrono::milliseconds kStartFileOpenLimit{2000};
 
 // What every start does first: CurrentSet 1, no SetFileName, the defaults,
 // StartDir from the working directory.
@@ -15,7 +20,9 @@ void StartWithDefaults();
 // Defaults, start directory, then the first load: of namedFile when the
 // command line named one (empty: a name that could not be had, "no file"),
 // else of the file the last-file record names. teacher.ini is read only in
-// the second case.
+// the second case. With a named file StartDir is the folder of efxtune.exe
+// (the working folder when that has no ANSI spelling). A file whose open
+// timed out stays the recorded one (KeepUnopenedRecord).
 void StartUp(const std::optional<std::string>& namedFile = std::nullopt);
 
 // The set file named on the command line, as the file dialogs give a name:

@@ -10,7 +10,8 @@ namespace efx {
 
 // CreateFileA(name, access, share, OPEN_EXISTING) in a thread of its own,
 // waited for up to limit. An open that has not come back by then gives
-// INVALID_HANDLE_VALUE; the handle it gives later is closed at once.
+// INVALID_HANDLE_VALUE with the last error ERROR_TIMEOUT; the handle it gives
+// later is closed at once. An open that failed sets the open's own last error.
 HANDLE OpenExistingWithin(const std::string& name, DWORD access, DWORD share,
                           std::chrono::milliseconds limit);
 

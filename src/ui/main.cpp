@@ -8,13 +8,14 @@
 #include "system/lazy_dll.h"
 #include "ui/controls/application.h"
 #include "ui/namset1.h"
+#include "ui/namset1_layout.h"
 
 namespace {
 
 int RunWindow(const efx::OpenWindow& command) {
   std::optional<std::string> file;
   if (command.file) file = efx::CommandLineFileName(*command.file);
-  HWND application = efx::ui::InitApplication(L"計算練習効果変更");
+  HWND application = efx::ui::InitApplication(efx::ui::kApplicationTitle);
   efx::ui::TForm1 form(application, file);
   efx::ui::Form1 = &form;
   form.QuitWhenClosed();

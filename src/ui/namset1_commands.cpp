@@ -32,6 +32,7 @@ class WaitCursor {
 
 // The selector follows, so that it always names the set in the boxes.
 void TForm1::Button3Click() {
+  DropUnopenedRecord();
   ResetAllSets();
   CurrentSet = 1;
   ShowSet(CurrentSet);
@@ -44,6 +45,7 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::LoadSetFileNamed(const std::string& path) {
+  DropUnopenedRecord();
   SetFileName = path;
   LoadSetFile();
   ShowSet(CurrentSet);
@@ -57,6 +59,7 @@ void TForm1::LoadSetFileNamed(const std::string& path) {
 void TForm1::Button10Click() {
   std::optional<std::string> path = SaveDialog1.Execute(Handle());
   if (!path) return;
+  DropUnopenedRecord();
   SaveSetFile(*path);
   ShowFileName();
 }

@@ -94,6 +94,7 @@ static_assert(kRows.size() == kForm1ControlCount);
 }  // namespace
 
 const wchar_t kForm1Caption[] = L"計算練習の各種効果設定ユーティリティ Ver 1.20 R2";
+const wchar_t kApplicationTitle[] = L"計算練習効果変更";
 const RECT kForm1Bounds = At(5, 12, 573, 435);
 const FontSpec kForm1Font{kPGothic, 12};
 

@@ -30,6 +30,8 @@ struct ControlRow {
 };
 
 extern const wchar_t kForm1Caption[];
+// It names the task-bar button and captions the error boxes.
+extern const wchar_t kApplicationTitle[];
 extern const RECT kForm1Bounds;  // outer, on the screen
 extern const FontSpec kForm1Font;
 

@@ -486,12 +486,17 @@ INSTANTIATE_TEST_SUITE_P(HardNames, ShiftJisApplyTest, ::testing::ValuesIn(kHard
 INSTANTIATE_TEST_SUITE_P(Utf8Lookalikes, ShiftJisApplyTest,
                          ::testing::ValuesIn(kUtf8LookalikeNames), HardNameLabel);
 
+// efxtune.exe lies in the drill's folder, as the guide tells teachers to put it.
 class OpenOnFileTest : public CommandLineTest {
  protected:
+  void SetUp() override {
+    CommandLineTest::SetUp();
+    ASSERT_TRUE(CopyFileA(Exe().c_str(), drillExe_.c_str(), FALSE)) << GetLastError();
+  }
   void TearDown() override { runs_.clear(); }
 
   RemoteForm1 Start(const std::wstring& arguments, const std::string& folder) {
-    runs_.push_back(std::make_unique<Process>(Exe(), folder, arguments));
+    runs_.push_back(std::make_unique<Process>(drillExe_, folder, arguments));
     EXPECT_TRUE(runs_.back()->Started()) << "efxtune.exe did not start: " << GetLastError();
     HWND form = runs_.back()->Started()
                     ? WaitForTopWindow(runs_.back()->Id(), nullptr, kForm1Caption)
@@ -501,6 +506,19 @@ class OpenOnFileTest : public CommandLineTest {
   }
 
   Process& Run() { return *runs_.back(); }
+
+  // おしまい, OK, and the process's end.
+  void QuitConfirmed(const RemoteForm1& form) {
+    Press(form.Button1);
+    MessageBoxView question = WaitForMessageBox(Run().Id(), L"警告");
+    ASSERT_NE(question.box, nullptr);
+    Press(ChildWithText(question.box, L"Button", L"OK"));
+    DWORD code = 1;
+    ASSERT_TRUE(Run().WaitForExit(code));
+    EXPECT_EQ(code, 0u);
+  }
+
+  const std::string drillExe_ = drill_ + "efxtune.exe";
 
   // teacher.ini names another set file, whose set 1 is called "other".
   std::string RecordAnotherFile() {
@@ -514,7 +532,6 @@ class OpenOnFileTest : public CommandLineTest {
     return record;
   }
 
- private:
   std::vector<std::unique_ptr<Process>> runs_;
 };
 
@@ -541,6 +558,103 @@ TEST_F(OpenOnFileTest, OpensOnTheNamedFileAndTeacherIniWaitsForAQuit) {
   ASSERT_TRUE(Run().WaitForExit(code));
   EXPECT_EQ(code, 0u);
   EXPECT_EQ(ReadBytes(drill_ + "teacher.ini"), Record(setFile_));
+}
+
+// Started elsewhere, as Explorer starts a program on a document: the window
+// opened on a FILE applies and records beside efxtune.exe; /apply and a start
+// with no FILE keep the working folder, which a shortcut or a script sets on
+// purpose.
+TEST_F(OpenOnFileTest, OnlyTheWindowOnAFileWritesBesideTheProgram) {
+  const std::string setFolder = root_.Dir() + kHyouSo + "\\";
+  const std::string working = root_.Dir() + Ansi(L"作業 ソ\\");
+  ASSERT_TRUE(CreateDirectoryA(working.c_str(), nullptr));
+  enum class Launch { WindowOnFile, WindowOnRecord, Apply };
+  struct Case {
+    const char* name;
+    Launch launch;
+    std::string folder;   // the working folder
+    std::string written;  // where the five files and teacher.ini must land
+  };
+  const Case cases[] = {
+      {"window on FILE", Launch::WindowOnFile, setFolder, drill_},
+      {"window on the record", Launch::WindowOnRecord, working, working},
+      {"/apply", Launch::Apply, setFolder, setFolder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFiles();
+    for (const char* name : kAppliedNames) DeleteFileA((working + name).c_str());
+    DeleteFileA((drill_ + "teacher.ini").c_str());
+    WriteBytes(working + "teacher.ini", Record(setFile_));
+    const auto otherFolders = [&] {
+      std::vector<std::vector<std::pair<std::string, std::string>>> contents;
+      for (const std::string& folder : {drill_, setFolder, working}) {
+        if (folder != c.written) contents.push_back(Contents(folder));
+      }
+      return contents;
+    };
+    const auto before = otherFolders();
+    if (c.launch == Launch::Apply) {
+      const Outcome outcome = RunToEnd(L"/apply 3 " + Quoted(setFile_), c.folder);
+      ASSERT_TRUE(outcome.ended);
+      EXPECT_EQ(outcome.code, 0u);
+    } else {
+      RemoteForm1 form = Start(c.launch == Launch::WindowOnFile ? Quoted(setFile_) : L"", c.folder);
+      ASSERT_EQ(form.Missing(), "");
+      ASSERT_TRUE(WaitForAnsiText(form.Edit1, setFile_)) << AnsiText(form.Edit1);
+      ASSERT_TRUE(form.StepSelectorTo(3));
+      ClickAt(form.SpeedButton1, {24, 24});
+      QuitConfirmed(form);
+      EXPECT_EQ(ReadBytes(c.written + "teacher.ini"), Record(setFile_));
+    }
+    ExpectApplied(c.written, {true, true, true, true, true});
+    EXPECT_EQ(otherFolders(), before);
+  }
+}
+
+// The folder holding efxtune.exe named as the shared table names them.
+class ProgramFolderHardNameTest : public OpenOnFileTest,
+                                  public ::testing::WithParamInterface<HardName> {};
+
+TEST_P(ProgramFolderHardNameTest, TheWindowOnAFileAppliesBesideTheProgram) {
+  // Beside the set file's folder, which has one of these names.
+  const std::string pc = root_.Dir() + "PC\\";
+  const std::string folder = pc + GetParam().bytes + "\\";
+  ASSERT_TRUE(CreateDirectoryA(pc.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  ASSERT_TRUE(CopyFileA(Exe().c_str(), (folder + "efxtune.exe").c_str(), FALSE));
+  const std::string setFolder = root_.Dir() + kHyouSo + "\\";
+  const auto before = Contents(setFolder);
+  runs_.push_back(std::make_unique<Process>(folder + "efxtune.exe", setFolder, Quoted(setFile_)));
+  ASSERT_TRUE(Run().Started()) << GetLastError();
+  RemoteForm1 form(WaitForTopWindow(Run().Id(), nullptr, kForm1Caption));
+  ASSERT_EQ(form.Missing(), "");
+  ASSERT_TRUE(WaitForAnsiText(form.Edit1, setFile_)) << AnsiText(form.Edit1);
+  ASSERT_TRUE(form.StepSelectorTo(3));
+  ClickAt(form.SpeedButton1, {24, 24});
+  QuitConfirmed(form);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(ReadBytes(folder + kAppliedNames[i]) == set3_[i]) << kAppliedNames[i];
+  }
+  EXPECT_EQ(ReadBytes(folder + "teacher.ini"), Record(setFile_));
+  EXPECT_EQ(Contents(setFolder), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ProgramFolderHardNameTest, ::testing::ValuesIn(kHardNames),
+                         HardNameLabel);
+
+// A FILE whose open timed out (a share waking up) is what a confirmed quit
+// records, beside the program: the next start opens it.
+TEST_F(OpenOnFileTest, AQuitRecordsAFileWhoseOpenTimedOut) {
+  BlockingDisk disk;
+  ASSERT_FALSE(disk.Root().empty()) << "scripts/test.sh provides EFX_BLOCKING_DISK";
+  const std::string name = disk.NewBlockedName();
+  RemoteForm1 form = Start(Quoted(disk.Blocked(name)), root_.Path());
+  ASSERT_EQ(form.Missing(), "");
+  ASSERT_TRUE(WaitForAnsiText(form.Edit1, "no file")) << AnsiText(form.Edit1);
+  disk.Release(name);
+  QuitConfirmed(form);
+  EXPECT_EQ(ReadBytes(drill_ + "teacher.ini"), Record(disk.Blocked(name)));
 }
 
 TEST_F(OpenOnFileTest, TakesARelativeFileAgainstTheWorkingFolder) {

@@ -1,5 +1,6 @@
 // teacher.ini meeting faults, with efxtune.exe driven from outside: a device
-// name as the recorded set file, and two copies quitting at the same moment.
+// name as the recorded set file, a recorded set file whose open waits, and
+// two copies quitting at the same moment.
 #include <windows.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "e2e/remote_form1.h"
 #include "e2e/remote_ui.h"
+#include "support/ansi_wide.h"
 #include "support/blocking_disk.h"
 #include "support/scratch_folder.h"
 
@@ -97,6 +99,60 @@ TEST_F(RecordFaultsTest, RecordedFileWhoseOpenWaitsStillGivesTheWindow) {
   })) << "the late open was not closed";
   EXPECT_EQ(AnsiText(form.Edit1), "no file");
   EXPECT_EQ(form.FieldTexts(), kDefaultSet);
+}
+
+// A recorded set file whose open gave up (a share waking up) is not lost by a
+// confirmed quit: it stays recorded until the teacher loads, saves or
+// initialises another. A record naming a file that is gone gives "no file".
+TEST_F(RecordFaultsTest, AQuitKeepsARecordWhoseOpenTimedOutUntilAnotherIsTaken) {
+  BlockingDisk disk;
+  ASSERT_FALSE(disk.Root().empty()) << "scripts/test.sh provides EFX_BLOCKING_DISK";
+  const std::string other = start_.Dir() + "other.nam";
+  const std::string saved = start_.Dir() + "saved.nam";
+  WriteBytes(other, "");
+  enum class Then { Nothing, Initialise, Load, Save };
+  struct Case {
+    const char* name;
+    bool blocked;  // else the record names a file that is gone
+    Then then;
+    std::string recorded;  // after the quit; empty for the blocked name
+  };
+  const Case cases[] = {
+      {"timed out", true, Then::Nothing, ""},
+      {"timed out, then initialised", true, Then::Initialise, "no file"},
+      {"timed out, then another loaded", true, Then::Load, other},
+      {"timed out, then saved", true, Then::Save, saved},
+      {"gone", false, Then::Nothing, "no file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = disk.NewBlockedName();
+    const std::string record = c.blocked ? disk.Blocked(name) : start_.Dir() + "gone.nam";
+    WriteBytes(start_.Dir() + "teacher.ini", Record(record));
+    HWND window = nullptr;
+    std::unique_ptr<Process> run = Start(window);
+    ASSERT_NE(window, nullptr);
+    RemoteForm1 form(window);
+    ASSERT_EQ(form.Missing(), "");
+    ASSERT_TRUE(WaitForAnsiText(form.Edit1, "no file")) << AnsiText(form.Edit1);
+    disk.Release(name);
+    if (c.then == Then::Initialise) Press(form.Button3);
+    if (c.then == Then::Load || c.then == Then::Save) {
+      Press(c.then == Then::Load ? form.Button4 : form.Button10);
+      HWND dialog = WaitForFileDialog(run->Id());
+      ASSERT_NE(dialog, nullptr);
+      ASSERT_TRUE(ChooseFile(dialog, Wide(c.then == Then::Load ? other : saved)));
+      ASSERT_TRUE(WaitForAnsiText(form.Edit1, c.recorded)) << AnsiText(form.Edit1);
+    }
+    Press(form.Button1);
+    MessageBoxView question = WaitForMessageBox(run->Id(), kQuitCaption);
+    ASSERT_NE(question.box, nullptr);
+    Press(ChildWithText(question.box, L"Button", L"OK"));
+    DWORD code = 1;
+    ASSERT_TRUE(run->WaitForExit(code));
+    EXPECT_EQ(ReadBytes(start_.Dir() + "teacher.ini"),
+              Record(c.recorded.empty() ? record : c.recorded));
+  }
 }
 
 // The load button reads the chosen name the same way: a serial port gives

@@ -233,7 +233,15 @@ HWND WaitForFileDialog(DWORD pid) {
 
 bool ChooseFile(HWND dialog, const std::wstring& path) {
   HWND field = GetDlgItem(dialog, cmb13);
-  Paste(field ? field : GetDlgItem(dialog, edt1), path);
+  if (!field) field = GetDlgItem(dialog, edt1);
+  // A dialog slow to answer (a loaded machine) lets the paste go unheard:
+  // OK is pressed once the field holds the name.
+  if (!WaitUntil([&] {
+        Paste(field, path);
+        return Text(field) == path;
+      })) {
+    return false;
+  }
   Press(GetDlgItem(dialog, IDOK));
   return WaitUntil([&] { return !IsWindow(dialog); });
 }

@@ -3,14 +3,17 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "model/effect_set.h"
 #include "model/set_file.h"
 #include "model/set_file_codec.h"
+#include "startup/last_file_record.h"
 #include "support/blocking_disk.h"
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"
+#include "system/ansi_path.h"
 #include "system/ansi_text.h"
 
 namespace efx {
@@ -123,6 +126,38 @@ TEST_F(StartUpTest, RecordedFileWhoseOpenWaitsGivesNoFileAndItsLateOpenIsClosed)
   EXPECT_TRUE(SetTable == DefaultTable());
 }
 
+// What a confirmed quit then records: a set file whose open timed out stays
+// recorded until another is taken (the window's load, save and initialise drop
+// it); one that is gone gives "no file", as the box shows.
+TEST_F(StartUpTest, ARecordWhoseOpenTimedOutIsKeptUntilAnotherIsTaken) {
+  test::BlockingDisk disk;
+  ASSERT_FALSE(disk.Root().empty()) << "scripts/test.sh provides EFX_BLOCKING_DISK";
+  struct Case {
+    const char* label;
+    bool blocked;  // else the record names a file that is gone
+    bool anotherTaken;
+    bool kept;
+  };
+  const Case cases[] = {{"timed out", true, false, true},
+                        {"timed out, then another taken", true, true, false},
+                        {"gone", false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string name = disk.NewBlockedName();
+    const std::string recorded = c.blocked ? disk.Blocked(name) : folder_.Dir() + "gone.nam";
+    WriteRecord(folder_.Dir(), recorded);
+
+    StartUp();
+    if (c.anotherTaken) DropUnopenedRecord();
+    WriteLastFileRecord();
+
+    disk.Release(name);
+    EXPECT_EQ(SetFileName, "no file");
+    EXPECT_EQ(ReadLastFileRecord(), c.kept ? recorded : "no file");
+  }
+  DropUnopenedRecord();
+}
+
 // The same disk, the set file there opening at once: loaded as from any disk.
 TEST_F(StartUpTest, RecordedFileThatOpensAtOnceOnThatDiskIsLoaded) {
   test::BlockingDisk disk;
@@ -217,6 +252,29 @@ TEST(StartDirTest, DriveRootKeepsItsSingleBackslash) {
   StartUp();
 
   EXPECT_EQ(StartDir, "Z:\\");
+}
+
+// Explorer starts the window on a file ("Open with", a drop on the icon) in a
+// folder of its own choosing: the drill's folder is then the program's own.
+// Every other start keeps the working folder.
+TEST(StartDirTest, IsTheProgramsFolderWhenTheWindowIsOpenedOnAFile) {
+  ScratchFolder folder;
+  char program[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameA(nullptr, program, MAX_PATH), 0u);
+  const std::string programFolder(FolderPart(program));
+  ASSERT_NE(programFolder, folder.Dir());
+  struct Case {
+    std::optional<std::string> named;
+    std::string startDir;
+  };
+  const Case cases[] = {{std::nullopt, folder.Dir()},
+                        {folder.Dir() + "gone.nam", programFolder},
+                        {"", programFolder}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named.value_or("(none)"));
+    StartUp(c.named);
+    EXPECT_EQ(StartDir, c.startDir);
+  }
 }
 
 // Double-byte names make a path of well over 259 bytes that the system still
