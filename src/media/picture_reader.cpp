@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <new>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "media/media_file.h"
 #include "media/picture_header.h"
 #include "system/ansi_text.h"
 #include "system/app_error.h"
@@ -58,22 +58,21 @@ unsigned char OnWhite(unsigned char colour, unsigned char alpha) {
   return static_cast<unsigned char>((colour * alpha + 255 * (255 - alpha) + 127) / 255);
 }
 
-// Up to maxBytes of the file's start; empty when it cannot be read.
-std::string ReadHead(const std::string& path, std::size_t maxBytes) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return {};
-  std::string head(maxBytes, '\0');
-  DWORD got = 0;
-  if (!ReadFile(file, head.data(), static_cast<DWORD>(maxBytes), &got, nullptr)) got = 0;
-  CloseHandle(file);
-  head.resize(got);
-  return head;
+// What the file declares; nothing readable when it cannot be read.
+PictureHeader ReadHeader(const std::string& path) {
+  InputFile file(path);
+  return ReadPictureHeader(
+      [&file](std::uint64_t offset, std::size_t count) { return file.At(offset, count); });
 }
 
 bool WithinLimit(std::uint64_t width, std::uint64_t height) {
   return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
          width * height <= kMaxPicturePixels;
+}
+
+bool WithinLimit(const PictureHeader& header) {
+  return header.size && WithinLimit(header.size->width, header.size->height) &&
+         header.longestSide <= kMaxPictureSide && header.heldPixels <= kMaxPicturePixels;
 }
 
 }  // namespace
@@ -94,11 +93,10 @@ PictureReader::~PictureReader() = default;
 std::unique_ptr<PictureReader> PictureReader::Open(const std::string& path) {
   try {
     // Some decoders decode every pixel as they open: the size is read first.
-    const std::string head = ReadHead(path, kPictureHeadBytes);
-    const std::optional<PictureSize> declared = DeclaredSize(head);
-    if (!declared || !WithinLimit(declared->width, declared->height)) return nullptr;
+    const PictureHeader header = ReadHeader(path);
+    if (!WithinLimit(header)) return nullptr;
     auto decoder = std::make_unique<Decoder>();
-    decoder->orientation = ExifOrientation(head);
+    decoder->orientation = header.orientation;
     ComPtr<IWICImagingFactory> factory = CreateFactory();
     ComPtr<IWICBitmapDecoder> file;
     ComPtr<IWICBitmapFrameDecode> frame;
