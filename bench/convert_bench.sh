@@ -59,6 +59,7 @@ trap wine_env_stop EXIT
 wine_env_start
 
 # Seconds, peak working set and peak private bytes as the program sees them,
+# processor seconds,
 # whether every row was applied, and the Linux process's largest resident
 # size (Wine's own share included).
 names=(maru1.bmp maru1.wav batu1.bmp batu1.wav mascot.bmp)
@@ -135,11 +136,11 @@ done | tee "$work/rows"
 [ "${PIPESTATUS[0]}" = 0 ] || exit 1
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 for case in teacher ready huge; do
-  for column in 2 3 4 6; do
+  for column in 2 3 4 5 7; do
     values[$column]=$(awk -v c="$case" -v k=$column '$1 == c { print $k }' "$work/results" | median)
   done
   echo "$case: median of $runs: ${values[2]} s, peak working set ${values[3]} MiB," \
-    "peak private ${values[4]} MiB, largest resident size ${values[6]} MiB"
+    "peak private ${values[4]} MiB, processor ${values[5]} s, largest resident size ${values[7]} MiB"
 done
 kinds=("12-MP JPEG, Orientation 6" "3-min MP3" "small PNG" "3-min m4a" "small BMP")
 for row in 0 1 2 3 4; do

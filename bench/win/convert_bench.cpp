@@ -1,6 +1,8 @@
 // ApplyCurrentSet of five files, some of which are turned into bitmaps and
 // wave files: the time of one apply in seconds and the process's peak working
-// set and peak private bytes in MiB, Wine's own share included; then whether
+// set and peak private bytes in MiB, Wine's own share included; the seconds
+// of processor time all its threads took (a figure that a busy machine
+// changes less than the time, and that shows the second core at work); then whether
 // every row is in effect ("applied", exit code 0) or not ("not-applied", exit
 // code 1), so that a row refused or cut short never passes for a fast one.
 // With "rows", each row is applied alone instead, one after the other in
@@ -29,6 +31,15 @@ constexpr efx::Field kSources[] = {efx::Field::CorrectImage, efx::Field::Correct
 
 double MiB(SIZE_T bytes) {
   return double(bytes) / (1 << 20);
+}
+
+double ProcessorSeconds() {
+  FILETIME created, ended, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
+  const auto ticks = [](FILETIME t) {
+    return (ULONGLONG{t.dwHighDateTime} << 32) | t.dwLowDateTime;
+  };
+  return double(ticks(kernel) + ticks(user)) / 1e7;
 }
 
 // Set 1 names the sources of the rows in only (all when only < 0).
@@ -62,7 +73,8 @@ int main(int argc, char** argv) {
   PROCESS_MEMORY_COUNTERS memory{};
   memory.cb = sizeof memory;
   GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
-  std::printf("%s %.1f %.1f %s\n", seconds.c_str(), MiB(memory.PeakWorkingSetSize),
-              MiB(memory.PeakPagefileUsage), applied ? "applied" : "not-applied");
+  std::printf("%s %.1f %.1f %.2f %s\n", seconds.c_str(), MiB(memory.PeakWorkingSetSize),
+              MiB(memory.PeakPagefileUsage), ProcessorSeconds(),
+              applied ? "applied" : "not-applied");
   return applied ? 0 : 1;
 }

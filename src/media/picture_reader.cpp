@@ -25,7 +25,7 @@ constexpr wchar_t kOle32[] = L"ole32.dll";
 // Rows converted at a time, so that memory does not grow with the picture.
 constexpr unsigned kBandRows = 64;
 constexpr unsigned kBandPixels = 1 << 20;
-constexpr unsigned kBgra = 4;
+constexpr unsigned kBgra = 4, kBgr = 3;
 
 // The imaging component creates its decoders through COM.
 class ComUse {
@@ -58,6 +58,17 @@ unsigned char OnWhite(unsigned char colour, unsigned char alpha) {
   return static_cast<unsigned char>((colour * alpha + 255 * (255 - alpha) + 127) / 255);
 }
 
+// One row of BGRA pixels as BGR ones on white; an opaque pixel as it is.
+void PutOnWhite(const unsigned char* from, unsigned char* to, UINT width) {
+  for (UINT x = 0; x < width; ++x, from += kBgra, to += kBgr) {
+    if (from[3] == 255) {
+      std::copy_n(from, kBgr, to);
+      continue;
+    }
+    for (unsigned c = 0; c < kBgr; ++c) to[c] = OnWhite(from[c], from[3]);
+  }
+}
+
 // What the file declares; nothing readable when it cannot be read.
 PictureHeader ReadHeader(const std::string& path) {
   InputFile file(path);
@@ -80,7 +91,10 @@ bool WithinLimit(const PictureHeader& header) {
 // Members in this order: COM outlives the objects it made.
 struct PictureReader::Decoder {
   ComUse com;
-  ComPtr<IWICFormatConverter> converter;
+  // The frame itself where it gives BGR rows (a colour JPEG), else its
+  // pixels converted to BGRA.
+  ComPtr<IWICBitmapSource> pixels;
+  unsigned pixelBytes = kBgr;
   UINT width = 0;
   UINT height = 0;
   int orientation = 1;
@@ -100,18 +114,28 @@ std::unique_ptr<PictureReader> PictureReader::Open(const std::string& path) {
     ComPtr<IWICImagingFactory> factory = CreateFactory();
     ComPtr<IWICBitmapDecoder> file;
     ComPtr<IWICBitmapFrameDecode> frame;
+    WICPixelFormatGUID format{};
     if (!factory ||
         FAILED(factory->CreateDecoderFromFilename(AnsiToWide(path).c_str(), nullptr, GENERIC_READ,
                                                   WICDecodeMetadataCacheOnDemand, &file)) ||
         FAILED(file->GetFrame(0, &frame)) ||
         FAILED(frame->GetSize(&decoder->width, &decoder->height)) ||
-        FAILED(factory->CreateFormatConverter(&decoder->converter)) ||
-        FAILED(decoder->converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA,
-                                              WICBitmapDitherTypeNone, nullptr, 0,
-                                              WICBitmapPaletteTypeCustom)) ||
-        !WithinLimit(decoder->width, decoder->height)) {
+        !WithinLimit(decoder->width, decoder->height) || FAILED(frame->GetPixelFormat(&format))) {
       return nullptr;
     }
+    if (format == GUID_WICPixelFormat24bppBGR) {
+      decoder->pixels = frame;
+      return std::unique_ptr<PictureReader>(new PictureReader(std::move(decoder)));
+    }
+    ComPtr<IWICFormatConverter> converter;
+    if (FAILED(factory->CreateFormatConverter(&converter)) ||
+        FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA,
+                                     WICBitmapDitherTypeNone, nullptr, 0,
+                                     WICBitmapPaletteTypeCustom))) {
+      return nullptr;
+    }
+    decoder->pixels = converter;
+    decoder->pixelBytes = kBgra;
     return std::unique_ptr<PictureReader>(new PictureReader(std::move(decoder)));
   } catch (const AppError&) {
     return nullptr;  // the system has no imaging component
@@ -134,10 +158,10 @@ int PictureReader::Orientation() const {
 
 bool PictureReader::ReadRows(unsigned top, unsigned count, unsigned char* first,
                              std::ptrdiff_t stride) {
-  const UINT width = decoder_->width, bgraStride = width * kBgra;
+  const UINT width = decoder_->width, bandStride = width * decoder_->pixelBytes;
   const unsigned bandRows = std::clamp(kBandPixels / width, 1u, kBandRows);
   try {
-    decoder_->band.resize(std::size_t{bgraStride} * std::min(count, bandRows));
+    decoder_->band.resize(std::size_t{bandStride} * std::min(count, bandRows));
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -145,15 +169,17 @@ bool PictureReader::ReadRows(unsigned top, unsigned count, unsigned char* first,
     const unsigned rows = std::min(count - done, bandRows);
     const WICRect rect{0, static_cast<INT>(top + done), static_cast<INT>(width),
                        static_cast<INT>(rows)};
-    if (FAILED(decoder_->converter->CopyPixels(&rect, bgraStride, bgraStride * rows,
-                                               decoder_->band.data()))) {
+    if (FAILED(decoder_->pixels->CopyPixels(&rect, bandStride, bandStride * rows,
+                                            decoder_->band.data()))) {
       return false;
     }
     for (unsigned row = 0; row < rows; ++row, ++done) {
-      const unsigned char* from = decoder_->band.data() + std::size_t{bgraStride} * row;
+      const unsigned char* from = decoder_->band.data() + std::size_t{bandStride} * row;
       unsigned char* to = first + stride * static_cast<std::ptrdiff_t>(done);
-      for (UINT x = 0; x < width; ++x, from += kBgra, to += 3) {
-        for (int c = 0; c < 3; ++c) to[c] = OnWhite(from[c], from[3]);
+      if (decoder_->pixelBytes == kBgr) {
+        std::copy_n(from, bandStride, to);
+      } else {
+        PutOnWhite(from, to, width);
       }
     }
   }
