@@ -33,6 +33,10 @@ constexpr std::array<ApplyRow, 5> kApplyRows = {{
     {Field::NormalImage, "mascot.bmp", DrillMedia::Picture},
 }};
 
+// Side by side, the sounds are started first: a recording takes longest to
+// turn, and the pictures are made beside it.
+constexpr std::array<std::size_t, 5> kSoundsFirst = {1, 3, 0, 2, 4};
+
 constexpr std::size_t kMaxPathBytes = 200;
 
 struct FileIdentity {
@@ -124,9 +128,13 @@ std::string FieldFilePath(std::string_view field) {
 
 bool ApplyCurrentSet() {
   const EffectSet& set = SetAt(CurrentSet);
+  const bool apart = RowsStandApart(set);
   return ApplyRows(
-      kApplyRows.size(), [&](std::size_t row) { return ApplyRowOf(set, kApplyRows[row]); },
-      RowsStandApart(set));
+      kApplyRows.size(),
+      [&](std::size_t turn) {
+        return ApplyRowOf(set, kApplyRows[apart ? kSoundsFirst[turn] : turn]);
+      },
+      apart);
 }
 
 }  // namespace efx
