@@ -38,6 +38,8 @@ constexpr std::array<ApplyRow, 5> kApplyRows = {{
 constexpr std::array<std::size_t, 5> kSoundsFirst = {1, 3, 0, 2, 4};
 
 constexpr std::size_t kMaxPathBytes = 200;
+// Far more than the files of one apply take, long recordings included.
+constexpr ULONGLONG kRoomForSideBySide = ULONGLONG{1} << 30;
 
 struct FileIdentity {
   DWORD volume;
@@ -105,11 +107,21 @@ bool NamesFixedFile(std::string_view name, std::string_view fixed) {
   });
 }
 
-// Rows are made side by side unless a source bears one of the fixed names
-// (a teacher who picked an applied file): it then gets what the rows before
-// it wrote, as when they are made in order. No file is opened for this, so
-// that a source on a server out of reach is waited for once.
+// Two rows written at once on a nearly full disk could each leave the other
+// without room where one after the other both fit.
+bool RoomForRowsSideBySide() {
+  ULARGE_INTEGER free{};
+  return GetDiskFreeSpaceExA(StartDir.c_str(), &free, nullptr, nullptr) &&
+         free.QuadPart >= kRoomForSideBySide;
+}
+
+// Rows are made side by side, with room to spare, unless a source bears one
+// of the fixed names (a teacher who picked an applied file): it then gets
+// what the rows before it wrote, as when they are made in order. No file is
+// opened for this, so that a source on a server out of reach is waited for
+// once.
 bool RowsStandApart(const EffectSet& set) {
+  if (!RoomForRowsSideBySide()) return false;
   for (const ApplyRow& row : kApplyRows) {
     const std::string_view field = set[row.source].View();
     const std::string_view name = field.substr(FolderPart(field).size());
