@@ -169,10 +169,7 @@ void ReadGif(FileWindow& file, PictureHeader& header) {
     if (Byte(block, 0) != kGifFrame || block.size() < kGifFrameBytes) break;
     const std::optional<PictureSize> frame =
         NonEmpty(Number(block, 5, 2, false), Number(block, 7, 2, false));
-    if (!frame) {
-      header.size.reset();  // a decoder refuses it
-      return;
-    }
+    if (!frame) break;  // damaged from here on, as a block of no known kind
     if (!header.size) header.size = frame;
     held += frame->Pixels();
     longest = std::max({longest, frame->width, frame->height});

@@ -227,8 +227,11 @@ TEST(ReadPictureHeader, TakesAGifsSizeFromItsFramesAndCountsThemAll) {
        Gif("GIF89a", {24, 16}, false, GifFrame({24, 16}) + GifFrame({30, 30})).substr(0, 45),
        PictureSize{24, 16}, 384 + 900, 30},
       {"no frame", Gif("GIF89a", {640, 480}, true, kGifExtensions), std::nullopt, 0, 0},
-      {"a frame of no width", Gif("GIF89a", {24, 16}, false, GifFrame({24, 16}) + GifFrame({0, 5})),
-       std::nullopt, 384, 24},
+      {"a frame of no width after one",
+       Gif("GIF89a", {24, 16}, false, GifFrame({24, 16}) + GifFrame({0, 5}) + GifFrame({90, 90})),
+       PictureSize{24, 16}, 384, 24},
+      {"a frame of no width first", Gif("GIF89a", {24, 16}, false, GifFrame({0, 16})), std::nullopt,
+       0, 0},
       {"a block of no known kind", Gif("GIF89a", {24, 16}, false, "?") + GifFrame({24, 16}),
        std::nullopt, 0, 0},
   };
