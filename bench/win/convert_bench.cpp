@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
   for (int row = byRow ? 0 : -1; row < (byRow ? 5 : 0); ++row) {
     NameSources(sources, row);
     const double taken = Seconds([&] { applied = efx::ApplyCurrentSet() && applied; });
-    seconds += (seconds.empty() ? "" : " ") + std::to_string(taken);
+    if (!seconds.empty()) seconds += ' ';
+    seconds += std::to_string(taken);
   }
   PROCESS_MEMORY_COUNTERS memory{};
   memory.cb = sizeof memory;
