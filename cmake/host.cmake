@@ -15,7 +15,12 @@ if(EFX_TESTS)
   add_executable(tests_core_host ${core_tests})
   target_include_directories(tests_core_host PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(tests_core_host PRIVATE efx_core GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(tests_core_host PROPERTIES LABELS host)
+  target_compile_definitions(tests_core_host PRIVATE EFX_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # Some expectations are the encoders' own output, made fresh for each run.
+  add_test(NAME test_media
+    COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/make_test_media.sh ${CMAKE_BINARY_DIR}/test-media)
+  set_tests_properties(test_media PROPERTIES FIXTURES_SETUP test_media LABELS host)
+  gtest_discover_tests(tests_core_host PROPERTIES LABELS host FIXTURES_REQUIRED test_media)
 endif()
 
 # One fuzz target a file of tests/fuzz/.

@@ -3,6 +3,13 @@ add_compile_definitions(UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0601)
 add_compile_options(-Wall -Wextra)
 # One executable that needs no DLL beyond those Windows ships.
 add_link_options(-static)
+# The imaging component decodes a JPEG whole, in one block: some 570 MiB
+# for a phone's 200-megapixel photo. A 32-bit process finds such a block in
+# the 4 GiB that 64-bit Windows gives one that says it can use them, seldom
+# in the 2 GiB it has otherwise.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  add_link_options(-Wl,--large-address-aware)
+endif()
 
 file(GLOB_RECURSE EFX_WIN_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/model/*.cpp

@@ -48,6 +48,18 @@ for value in 1 2 3 4 5 6 7 8; do
 done
 with_orientation 6 II bigquarters.jpg bigturned.jpg
 rm quarters.jpg bigquarters.jpg
+# farframe.jpg is turned6.jpg with 8 MB of APP1 segments (extended XMP, as
+# phones keep a depth map or the original photo) between its Exif segment
+# and its frame header.
+{
+  head -c 38 turned6.jpg
+  python3 -c '
+import sys
+signature = b"http://ns.adobe.com/xmp/extension/\0"
+segment = b"\xff\xe1\xff\xff" + signature + b"x" * (65533 - len(signature))
+sys.stdout.buffer.write(segment * 128)'
+  tail -c +39 turned6.jpg
+} >farframe.jpg
 # huge.png declares 25000x25000 in some 80 KB, long.png 70000x2: one bit of
 # grey a pixel, all black.
 python3 - <<'PNG'
@@ -63,7 +75,59 @@ def black(name, width, height):
         f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', idat + z.flush()) + chunk(b'IEND', b''))
 black('huge.png', 25000, 25000)
 black('long.png', 70000, 2)
+# At the limits of 201,326,592 pixels and a side of 65535, and one past.
+black('limit.png', 16384, 12288)
+black('pastlimit.png', 16384, 12289)
+black('side.png', 65535, 2)
+black('pastside.png', 65536, 2)
 PNG
+# GIFs of one colour whose screen and frames differ: bigscreen.gif shows a
+# 24x16 green frame on a screen of 25000x25000; hugeframe.gif has that frame
+# on its own screen, then a red one of 16384x12288, at the limit alone and
+# past it with the first.
+python3 - <<'GIF'
+import struct
+def lzw(pixels):
+    # One colour (index 0 or 1) with codes of 2 bits: the runs grow by one
+    # pixel a code, and a clear code starts over before the table is full.
+    clear, end, free, run, left, codes = 4, 5, 6, 1, pixels, []
+    def emit(code):
+        codes.append((code, max(3, (free - 1).bit_length())))
+    emit(clear)
+    while left:
+        take = min(run, left)
+        emit(colour if take == 1 else take + 4)
+        left -= take
+        free += 1
+        run += 1
+        if free == 4000 and left:
+            emit(clear)
+            free, run = 6, 1
+    emit(end)
+    bits = bytearray()
+    acc = n = 0
+    for code, width in codes:
+        acc |= code << n
+        n += width
+        while n >= 8:
+            bits.append(acc & 0xFF)
+            acc >>= 8
+            n -= 8
+    if n:
+        bits.append(acc)
+    blocks = b''.join(bytes([len(bits[i:i + 255])]) + bits[i:i + 255] for i in range(0, len(bits), 255))
+    return b'\x02' + blocks + b'\x00'
+def frame(width, height, index):
+    global colour
+    colour = index
+    return b'\x2c' + struct.pack('<HHHHB', 0, 0, width, height, 0) + lzw(width * height)
+def gif(name, screen, frames):
+    table = b'\x00\xff\x00\xff\x00\x00'  # green, red
+    with open(name, 'wb') as f:
+        f.write(b'GIF89a' + struct.pack('<HHBBB', *screen, 0x80, 0, 0) + table + b''.join(frames) + b'\x3b')
+gif('bigscreen.gif', (25000, 25000), [frame(24, 16, 0)])
+gif('hugeframe.gif', (24, 16), [frame(24, 16, 0), frame(16384, 12288, 1)])
+GIF
 
 # A PNG signature with no picture behind it.
 { head -c 16 alpha.png; printf 'x%.0s' {1..2000}; } >damaged.png

@@ -67,6 +67,25 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t 
   return bytes;
 }
 
+InputFile::InputFile(const std::string& path) : handle_(OpenForReading(path)) {}
+
+InputFile::~InputFile() {
+  if (IsOpen()) CloseHandle(handle_);
+}
+
+std::string InputFile::At(std::uint64_t offset, std::size_t count) {
+  std::string bytes(count, '\0');
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  DWORD got = 0;
+  if (!IsOpen() || !SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) ||
+      !ReadFile(handle_, bytes.data(), static_cast<DWORD>(count), &got, nullptr)) {
+    got = 0;
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
 OutputFile::OutputFile(const std::string& path)
     : path_(path),
       handle_(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

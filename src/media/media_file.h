@@ -22,6 +22,22 @@ bool IsoFileWhole(const std::string& path);
 // than maxBytes.
 std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t maxBytes);
 
+// A disk file read at any offset.
+class InputFile {
+ public:
+  explicit InputFile(const std::string& path);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+  // Up to count bytes at offset; fewer at the file's end or on a read error.
+  std::string At(std::uint64_t offset, std::size_t count);
+
+ private:
+  HANDLE handle_;
+};
+
 // A file written from scratch at a given path, removed again unless kept.
 class OutputFile {
  public:

@@ -4,14 +4,12 @@
 // OS-free.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace efx {
-
-// Enough of a file's start for both readers in nearly every photo: the
-// segments ahead of a JPEG's frame header are seldom more than some 100 KB.
-inline constexpr std::size_t kPictureHeadBytes = 1 << 20;
 
 struct PictureSize {
   std::uint32_t width = 0;
@@ -20,12 +18,26 @@ struct PictureSize {
   bool operator==(const PictureSize&) const = default;
 };
 
-// A PNG's, GIF's (its screen) or JPEG's (its frame) size; nothing when head
-// is none of them or ends before the size.
-std::optional<PictureSize> DeclaredSize(std::string_view head);
+struct PictureHeader {
+  // The picture a decoder gives: a PNG's, a GIF's first frame, a JPEG's
+  // frame. Nothing when the file is none of them, is damaged or ends first.
+  std::optional<PictureSize> size;
+  // What a decoder may hold at once: every frame of a GIF, as some decoders
+  // read them all when they open the file.
+  std::uint64_t heldPixels = 0;
+  std::uint32_t longestSide = 0;
+  // 1 to 8 from IFD0 of a JPEG's first "Exif" APP1 segment ahead of its
+  // frame; 1 when there is no such tag or it is damaged.
+  int orientation = 1;
+};
 
-// 1 to 8 from IFD0 of a JPEG's first "Exif" APP1 segment; 1 when there is no
-// such tag or it is damaged.
-int ExifOrientation(std::string_view head);
+// Up to count bytes of a file at offset; fewer at its end or on a read error.
+using BytesAt = std::function<std::string(std::uint64_t offset, std::size_t count)>;
+
+// Reads only the headers: a JPEG's segments are skipped by their lengths up
+// to the frame header, however far it lies, and a GIF's blocks are skipped up
+// to its trailer.
+PictureHeader ReadPictureHeader(const BytesAt& bytesAt);
+PictureHeader ReadPictureHeader(std::string_view file);
 
 }  // namespace efx

@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <new>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "media/media_file.h"
 #include "media/picture_header.h"
 #include "system/ansi_text.h"
 #include "system/app_error.h"
@@ -25,7 +25,7 @@ constexpr wchar_t kOle32[] = L"ole32.dll";
 // Rows converted at a time, so that memory does not grow with the picture.
 constexpr unsigned kBandRows = 64;
 constexpr unsigned kBandPixels = 1 << 20;
-constexpr unsigned kBgra = 4;
+constexpr unsigned kBgra = 4, kBgr = 3;
 
 // The imaging component creates its decoders through COM.
 class ComUse {
@@ -58,17 +58,22 @@ unsigned char OnWhite(unsigned char colour, unsigned char alpha) {
   return static_cast<unsigned char>((colour * alpha + 255 * (255 - alpha) + 127) / 255);
 }
 
-// Up to maxBytes of the file's start; empty when it cannot be read.
-std::string ReadHead(const std::string& path, std::size_t maxBytes) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return {};
-  std::string head(maxBytes, '\0');
-  DWORD got = 0;
-  if (!ReadFile(file, head.data(), static_cast<DWORD>(maxBytes), &got, nullptr)) got = 0;
-  CloseHandle(file);
-  head.resize(got);
-  return head;
+// One row of BGRA pixels as BGR ones on white; an opaque pixel as it is.
+void PutOnWhite(const unsigned char* from, unsigned char* to, UINT width) {
+  for (UINT x = 0; x < width; ++x, from += kBgra, to += kBgr) {
+    if (from[3] == 255) {
+      std::copy_n(from, kBgr, to);
+      continue;
+    }
+    for (unsigned c = 0; c < kBgr; ++c) to[c] = OnWhite(from[c], from[3]);
+  }
+}
+
+// What the file declares; nothing readable when it cannot be read.
+PictureHeader ReadHeader(const std::string& path) {
+  InputFile file(path);
+  return ReadPictureHeader(
+      [&file](std::uint64_t offset, std::size_t count) { return file.At(offset, count); });
 }
 
 bool WithinLimit(std::uint64_t width, std::uint64_t height) {
@@ -76,12 +81,20 @@ bool WithinLimit(std::uint64_t width, std::uint64_t height) {
          width * height <= kMaxPicturePixels;
 }
 
+bool WithinLimit(const PictureHeader& header) {
+  return header.size && WithinLimit(header.size->width, header.size->height) &&
+         header.longestSide <= kMaxPictureSide && header.heldPixels <= kMaxPicturePixels;
+}
+
 }  // namespace
 
 // Members in this order: COM outlives the objects it made.
 struct PictureReader::Decoder {
   ComUse com;
-  ComPtr<IWICFormatConverter> converter;
+  // The frame itself where it gives BGR rows (a colour JPEG), else its
+  // pixels converted to BGRA.
+  ComPtr<IWICBitmapSource> pixels;
+  unsigned pixelBytes = kBgr;
   UINT width = 0;
   UINT height = 0;
   int orientation = 1;
@@ -94,26 +107,35 @@ PictureReader::~PictureReader() = default;
 std::unique_ptr<PictureReader> PictureReader::Open(const std::string& path) {
   try {
     // Some decoders decode every pixel as they open: the size is read first.
-    const std::string head = ReadHead(path, kPictureHeadBytes);
-    const std::optional<PictureSize> declared = DeclaredSize(head);
-    if (!declared || !WithinLimit(declared->width, declared->height)) return nullptr;
+    const PictureHeader header = ReadHeader(path);
+    if (!WithinLimit(header)) return nullptr;
     auto decoder = std::make_unique<Decoder>();
-    decoder->orientation = ExifOrientation(head);
+    decoder->orientation = header.orientation;
     ComPtr<IWICImagingFactory> factory = CreateFactory();
     ComPtr<IWICBitmapDecoder> file;
     ComPtr<IWICBitmapFrameDecode> frame;
+    WICPixelFormatGUID format{};
     if (!factory ||
         FAILED(factory->CreateDecoderFromFilename(AnsiToWide(path).c_str(), nullptr, GENERIC_READ,
                                                   WICDecodeMetadataCacheOnDemand, &file)) ||
         FAILED(file->GetFrame(0, &frame)) ||
         FAILED(frame->GetSize(&decoder->width, &decoder->height)) ||
-        FAILED(factory->CreateFormatConverter(&decoder->converter)) ||
-        FAILED(decoder->converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA,
-                                              WICBitmapDitherTypeNone, nullptr, 0,
-                                              WICBitmapPaletteTypeCustom)) ||
-        !WithinLimit(decoder->width, decoder->height)) {
+        !WithinLimit(decoder->width, decoder->height) || FAILED(frame->GetPixelFormat(&format))) {
       return nullptr;
     }
+    if (format == GUID_WICPixelFormat24bppBGR) {
+      decoder->pixels = frame;
+      return std::unique_ptr<PictureReader>(new PictureReader(std::move(decoder)));
+    }
+    ComPtr<IWICFormatConverter> converter;
+    if (FAILED(factory->CreateFormatConverter(&converter)) ||
+        FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA,
+                                     WICBitmapDitherTypeNone, nullptr, 0,
+                                     WICBitmapPaletteTypeCustom))) {
+      return nullptr;
+    }
+    decoder->pixels = converter;
+    decoder->pixelBytes = kBgra;
     return std::unique_ptr<PictureReader>(new PictureReader(std::move(decoder)));
   } catch (const AppError&) {
     return nullptr;  // the system has no imaging component
@@ -136,10 +158,10 @@ int PictureReader::Orientation() const {
 
 bool PictureReader::ReadRows(unsigned top, unsigned count, unsigned char* first,
                              std::ptrdiff_t stride) {
-  const UINT width = decoder_->width, bgraStride = width * kBgra;
+  const UINT width = decoder_->width, bandStride = width * decoder_->pixelBytes;
   const unsigned bandRows = std::clamp(kBandPixels / width, 1u, kBandRows);
   try {
-    decoder_->band.resize(std::size_t{bgraStride} * std::min(count, bandRows));
+    decoder_->band.resize(std::size_t{bandStride} * std::min(count, bandRows));
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -147,15 +169,17 @@ bool PictureReader::ReadRows(unsigned top, unsigned count, unsigned char* first,
     const unsigned rows = std::min(count - done, bandRows);
     const WICRect rect{0, static_cast<INT>(top + done), static_cast<INT>(width),
                        static_cast<INT>(rows)};
-    if (FAILED(decoder_->converter->CopyPixels(&rect, bgraStride, bgraStride * rows,
-                                               decoder_->band.data()))) {
+    if (FAILED(decoder_->pixels->CopyPixels(&rect, bandStride, bandStride * rows,
+                                            decoder_->band.data()))) {
       return false;
     }
     for (unsigned row = 0; row < rows; ++row, ++done) {
-      const unsigned char* from = decoder_->band.data() + std::size_t{bgraStride} * row;
+      const unsigned char* from = decoder_->band.data() + std::size_t{bandStride} * row;
       unsigned char* to = first + stride * static_cast<std::ptrdiff_t>(done);
-      for (UINT x = 0; x < width; ++x, from += kBgra, to += 3) {
-        for (int c = 0; c < 3; ++c) to[c] = OnWhite(from[c], from[3]);
+      if (decoder_->pixelBytes == kBgr) {
+        std::copy_n(from, bandStride, to);
+      } else {
+        PutOnWhite(from, to, width);
       }
     }
   }

@@ -2,8 +2,8 @@
 // PNG, JPEG and GIF pictures (the first frame) decoded by the system's imaging
 // component, read as 24-bit rows with their transparent parts on white, as
 // stored (Orientation tells how to stand them up). A picture that declares more
-// than kMaxPicturePixels, or a longer side than kMaxPictureSide, is refused
-// before anything is decoded.
+// than kMaxPicturePixels (a GIF: its frames together), or a longer side than
+// kMaxPictureSide, is refused before anything is decoded.
 // windowscodecs and ole32 are loaded on first use.
 #include <cstddef>
 #include <cstdint>

@@ -2,12 +2,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "media/drill_file.h"
+#include "model/apply_rows.h"
 #include "model/effect_set.h"
 #include "model/start_dir.h"
 #include "system/ansi_path.h"
@@ -16,7 +18,8 @@
 namespace efx {
 namespace {
 
-// The drill program reads these names; the order is the order of copying.
+// The drill program reads these names; the order is the order of copying
+// where it matters (see RowsStandApart).
 struct ApplyRow {
   Field source;
   const char* destination;
@@ -30,7 +33,13 @@ constexpr std::array<ApplyRow, 5> kApplyRows = {{
     {Field::NormalImage, "mascot.bmp", DrillMedia::Picture},
 }};
 
+// Side by side, the sounds are started first: a recording takes longest to
+// turn, and the pictures are made beside it.
+constexpr std::array<std::size_t, 5> kSoundsFirst = {1, 3, 0, 2, 4};
+
 constexpr std::size_t kMaxPathBytes = 200;
+// Far more than the files of one apply take, long recordings included.
+constexpr ULONGLONG kRoomForSideBySide = ULONGLONG{1} << 30;
 
 struct FileIdentity {
   DWORD volume;
@@ -90,6 +99,39 @@ bool ApplyRowOf(const EffectSet& set, const ApplyRow& row) {
   return ReplaceWithCopy(source, destination, row.media);
 }
 
+// Windows drops a name's trailing dots and blanks, and ignores case.
+bool NamesFixedFile(std::string_view name, std::string_view fixed) {
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
+  return std::equal(name.begin(), name.end(), fixed.begin(), fixed.end(), [](char a, char b) {
+    return a == b || (a >= 'A' && a <= 'Z' && a - 'A' + 'a' == b);
+  });
+}
+
+// Two rows written at once on a nearly full disk could each leave the other
+// without room where one after the other both fit.
+bool RoomForRowsSideBySide() {
+  ULARGE_INTEGER free{};
+  return GetDiskFreeSpaceExA(StartDir.c_str(), &free, nullptr, nullptr) &&
+         free.QuadPart >= kRoomForSideBySide;
+}
+
+// Rows are made side by side, with room to spare, unless a source bears one
+// of the fixed names (a teacher who picked an applied file): it then gets
+// what the rows before it wrote, as when they are made in order. No file is
+// opened for this, so that a source on a server out of reach is waited for
+// once.
+bool RowsStandApart(const EffectSet& set) {
+  if (!RoomForRowsSideBySide()) return false;
+  for (const ApplyRow& row : kApplyRows) {
+    const std::string_view field = set[row.source].View();
+    const std::string_view name = field.substr(FolderPart(field).size());
+    for (const ApplyRow& written : kApplyRows) {
+      if (NamesFixedFile(name, written.destination)) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string FieldFilePath(std::string_view field) {
@@ -98,9 +140,13 @@ std::string FieldFilePath(std::string_view field) {
 
 bool ApplyCurrentSet() {
   const EffectSet& set = SetAt(CurrentSet);
-  bool allInEffect = true;
-  for (const ApplyRow& row : kApplyRows) allInEffect = ApplyRowOf(set, row) && allInEffect;
-  return allInEffect;
+  const bool apart = RowsStandApart(set);
+  return ApplyRows(
+      kApplyRows.size(),
+      [&](std::size_t turn) {
+        return ApplyRowOf(set, kApplyRows[apart ? kSoundsFirst[turn] : turn]);
+      },
+      apart);
 }
 
 }  // namespace efx

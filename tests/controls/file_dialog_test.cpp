@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -279,9 +280,12 @@ TEST_F(FileDialogTest, PictureDialogPreviewsPngJpegAndGifAndShowsThemAtFullSize)
     const wchar_t* size;
     SIZE full;
   };
+  // farframe.jpg: a phone's portrait photo with 8 MB ahead of its frame.
   const Case cases[] = {{"alpha.png", L" (40x30)", {40, 30}},
                         {"photo.jpg", L" (64x48)", {64, 48}},
-                        {"anim.gif", L" (24x16)", {24, 16}}};
+                        {"anim.gif", L" (24x16)", {24, 16}},
+                        {"farframe.jpg", L" (40x80)", {40, 80}}};
+  constexpr int kCases = static_cast<int>(std::size(cases));
   for (const Case& c : cases) {
     ASSERT_TRUE(
         CopyFileA(test::TestMedia(c.name).c_str(), (Media() + "\\" + c.name).c_str(), FALSE));
@@ -296,12 +300,12 @@ TEST_F(FileDialogTest, PictureDialogPreviewsPngJpegAndGifAndShowsThemAtFullSize)
     std::wstring label;
     bool enabled = false;
     SIZE popup{};
-  } seen[3];
+  } seen[kCases];
   COLORREF red = 0, white = 0;
   Run(dialog, [&](HWND d) {
     HWND button = test::FindControl(d, kPreviewButtonId);
     test::SelectFilter(d, 1);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kCases; ++i) {
       test::WaitUntil([&] { return test::SelectListItem(d, Wide(cases[i].name)); });
       seen[i].label = LabelAfter(d, cases[i].size);
       seen[i].enabled = IsWindowEnabled(button);
@@ -318,7 +322,7 @@ TEST_F(FileDialogTest, PictureDialogPreviewsPngJpegAndGifAndShowsThemAtFullSize)
     test::WaitUntil([&] { return !IsWindow(popup); });
     test::Cancel(d);
   });
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < kCases; ++i) {
     SCOPED_TRACE(cases[i].name);
     EXPECT_EQ(seen[i].label, cases[i].size);
     EXPECT_TRUE(seen[i].enabled);
@@ -373,7 +377,7 @@ TEST_F(FileDialogTest, PictureDialogShowsPhotosUprightAndFittedToTheScreen) {
     std::wstring label;
     bool enabled = false;
   } seen[3];
-  SIZE turnedClient{};
+  SIZE turnedClient{}, largeClient{};
   RECT largeWindow{};
   COLORREF topLeft = 0, topRight = 0;
   Run(dialog, [&](HWND d) {
@@ -393,6 +397,7 @@ TEST_F(FileDialogTest, PictureDialogShowsPhotosUprightAndFittedToTheScreen) {
         topRight = PopupColourNear(popup, {30, 20}, RGB(255, 0, 0));
       } else {
         GetWindowRect(popup, &largeWindow);
+        largeClient = ClientSize(popup);
       }
       PostMessageW(popup, WM_CLOSE, 0, 0);
       test::WaitUntil([&] { return !IsWindow(popup); });
@@ -412,7 +417,13 @@ TEST_F(FileDialogTest, PictureDialogShowsPhotosUprightAndFittedToTheScreen) {
   EXPECT_GE(largeWindow.top, 0);
   EXPECT_LE(largeWindow.right, GetSystemMetrics(SM_CXSCREEN)) << "never larger than the screen";
   EXPECT_LE(largeWindow.bottom, GetSystemMetrics(SM_CYSCREEN)) << "never larger than the screen";
-  EXPECT_GT(largeWindow.bottom - largeWindow.top, 600) << "fitted, not lost";
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(largeWindow.bottom - largeWindow.top, work.bottom - work.top)
+      << "as tall as the work area lets it be";
+  EXPECT_LT(largeClient.cy, 768) << "reduced";
+  EXPECT_GT(largeClient.cy, 600) << "fitted, not lost";
+  EXPECT_NEAR(largeClient.cx, largeClient.cy * 576.0 / 768.0, 1.0) << "its shape kept";
 }
 
 }  // namespace

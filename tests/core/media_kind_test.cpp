@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "media/mp3_frames.h"
 #include "support/bytes.h"
@@ -187,6 +190,52 @@ TEST(ParseInfoFrame, GivesTheSoundsOwnLengthAndWhereItStarts) {
   EXPECT_FALSE(other->samples);
   EXPECT_EQ(other->leadingSamples, 0u);
   EXPECT_FALSE(ParseInfoFrame(Frame(kStereoHeader, 417), header)) << "a frame of sound";
+}
+
+// A file scripts/make_test_media.sh made with lame, read whole.
+std::string LameOutput(const std::string& name) {
+  std::string path = EFX_BINARY_DIR "/test-media/" + name;
+#ifdef _WIN32
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  path = "Z:" + path;  // the root of the Linux file system under Wine
+#endif
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// lame's own tag on its frames with and without a CRC ("lame -p"): the two
+// seconds of 44100 Hz that sox gave it, however the frames are protected.
+TEST(ParseInfoFrame, ReadsTheTagLameWritesWithAndWithoutACrc) {
+  struct Read {
+    bool crc;
+    Mp3InfoFrame info;
+    std::uint64_t framesAfter;
+  };
+  std::vector<Read> reads;
+  for (const char* name : {"stereo.mp3", "crc.mp3"}) {
+    SCOPED_TRACE(name);
+    const std::string file = LameOutput(name);
+    ASSERT_GT(file.size(), 10000u) << "made by scripts/make_test_media.sh";
+    const std::string_view stream = std::string_view(file).substr(FindFirstFrame(file, 0));
+    const std::optional<Mp3Header> header = ParseMp3Header(stream);
+    ASSERT_TRUE(header);
+    const std::optional<Mp3InfoFrame> info =
+        ParseInfoFrame(stream.substr(0, header->frameBytes), *header);
+    ASSERT_TRUE(info && info->samples);
+    reads.push_back({(static_cast<unsigned char>(stream[1]) & 1) == 0, *info,
+                     CountFrames(stream.substr(header->frameBytes))});
+  }
+  ASSERT_EQ(reads.size(), 2u);
+  EXPECT_FALSE(reads[0].crc);
+  EXPECT_TRUE(reads[1].crc) << "lame -p protects its frames";
+  for (const Read& read : reads) {
+    EXPECT_EQ(*read.info.samples, 88200u);
+    EXPECT_EQ(read.info.frames, read.framesAfter);
+  }
+  EXPECT_EQ(reads[1].info.leadingSamples, reads[0].info.leadingSamples);
+  EXPECT_GE(reads[0].info.leadingSamples, 529u) << "the decoder's own delay at least";
 }
 
 }  // namespace

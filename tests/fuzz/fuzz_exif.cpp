@@ -1,7 +1,8 @@
-// Reads the orientation and the declared size of any bytes, whole and cut
-// short: a cut never gives another answer, only none.
+// Reads the headers of any bytes, whole and cut short: a cut never gives
+// another answer, only none, and never more pixels to hold.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -18,16 +19,16 @@ void Check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view in(reinterpret_cast<const char*>(data), size);
-  const int orientation = efx::ExifOrientation(in);
-  Check(orientation >= 1 && orientation <= 8);
-  const std::optional<efx::PictureSize> declared = efx::DeclaredSize(in);
-  Check(!declared || (declared->width > 0 && declared->height > 0));
+  const efx::PictureHeader whole = efx::ReadPictureHeader(in);
+  Check(whole.orientation >= 1 && whole.orientation <= 8);
+  Check(!whole.size || (whole.size->width > 0 && whole.size->height > 0));
+  Check(!whole.size || (whole.heldPixels >= whole.size->Pixels() &&
+                        whole.longestSide >= std::max(whole.size->width, whole.size->height)));
   for (std::size_t cut : {size / 2, size * 9 / 10, size > 0 ? size - 1 : 0}) {
-    const std::string_view head = in.substr(0, cut);
-    const int headOrientation = efx::ExifOrientation(head);
-    Check(headOrientation == 1 || headOrientation == orientation);
-    const std::optional<efx::PictureSize> headSize = efx::DeclaredSize(head);
-    Check(!headSize || headSize == declared);
+    const efx::PictureHeader head = efx::ReadPictureHeader(in.substr(0, cut));
+    Check(head.orientation == 1 || head.orientation == whole.orientation);
+    Check(!head.size || head.size == whole.size);
+    Check(!whole.size || head.heldPixels <= whole.heldPixels);
   }
   return 0;
 }

@@ -67,7 +67,7 @@ struct MediaCase {
 };
 
 constexpr Rgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kGreen{0, 255, 0}, kWhite{255, 255, 255};
-constexpr Rgb kYellow{255, 255, 0};
+constexpr Rgb kYellow{255, 255, 0}, kBlack{0, 0, 0};
 
 // turnedN.jpg stands upright as viewers show it: its stored quarters a (red),
 // b (green), c (blue), d (yellow) in the order upright names them, top left,
@@ -102,10 +102,21 @@ std::vector<MediaCase> Cases() {
       // Larger than the 1024 x 768 test display: fitted inside it, shape kept.
       {"big.jpg", 4, Picture(1024, 512, {{200, 256, kRed}, {824, 256, kBlue}, {505, 5, kRed}}, 24)},
       {"bigturned.jpg", 0, Upright(576, 768, "cadb")},
+      // turned6.jpg with 8 MB of segments ahead of its frame header.
+      {"farframe.jpg", 2, Upright(40, 80, "cadb")},
       // 25000 x 25000 declared: refused before decoding, like a damaged one.
       {"huge.png", 2, kOldFile},
       // 70000 x 2: a row longer than any JPEG's, refused the same way.
       {"long.png", 4, kOldFile},
+      // At the limits (201,326,592 pixels, a side of 65535) and one past.
+      {"limit.png", 0, Picture(1024, 768, {{0, 0, kBlack}, {1023, 767, kBlack}})},
+      {"pastlimit.png", 2, kOldFile},
+      {"side.png", 4, Picture(1024, 1, {{0, 0, kBlack}, {1023, 0, kBlack}})},
+      {"pastside.png", 0, kOldFile},
+      // A GIF is decoded frame by frame: its screen is no picture, and every
+      // frame counts, as a decoder may hold them all.
+      {"bigscreen.gif", 2, Picture(24, 16, {{0, 0, kGreen}, {23, 15, kGreen}})},
+      {"hugeframe.gif", 4, kOldFile},
       {"mono.mp3", 1, Sound(22050, 1, 22050, 576)},
       {"stereo.mp3", 3, Sound(44100, 2, 88200, 1152)},
       // MP3s as they come.
@@ -238,6 +249,33 @@ TEST_F(ApplyMediaTest, DamagedRowsKeepTheirOldFilesAndTheLaterRowsAreConverted) 
   ASSERT_TRUE(alpha);
   EXPECT_TRUE(Near(alpha->At(30, 5), kWhite, 0));
   EXPECT_EQ(FilesIn(StartDir).size(), 5u) << "no temporary file is left";
+}
+
+// Rows are made side by side, but a row whose source is another row's
+// destination reads what that row wrote, as when they were made in order:
+// whether the file stood there before or not.
+TEST_F(ApplyMediaTest, ARowReadingAnotherRowsDestinationGetsWhatThatRowWrote) {
+  for (bool oldThere : {true, false}) {
+    for (const std::string& written : {std::string("maru1.bmp"), StartDir + "Maru1.BMP"}) {
+      SCOPED_TRACE(written + (oldThere ? ", an old one there" : ", none there yet"));
+      for (Field row : kRows) SetAt(1)[row].Assign("");
+      SetAt(1)[Field::CorrectImage].Assign(TestMedia("alpha.png"));
+      SetAt(1)[Field::WrongImage].Assign(written);
+      SetAt(1)[Field::NormalImage].Assign(TestMedia("photo.jpg"));
+      for (const std::string& name : FilesIn(StartDir)) DeleteFileA((StartDir + name).c_str());
+      if (oldThere) MakeOldDestinations();
+
+      EXPECT_TRUE(ApplyCurrentSet());
+
+      std::optional<Bitmap24> made = Bitmap24::Read(Destination(0));
+      ASSERT_TRUE(made);
+      EXPECT_EQ(made->width, 40);
+      EXPECT_EQ(ReadBytes(Destination(2)), made->bytes);
+      std::optional<Bitmap24> photo = Bitmap24::Read(Destination(4));
+      ASSERT_TRUE(photo);
+      EXPECT_EQ(photo->width, 64);
+    }
+  }
 }
 
 }  // namespace
