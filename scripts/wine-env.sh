@@ -88,8 +88,9 @@ scratch_disks_mount() {
 }
 
 # A disk out of reach, as a server share is: tests/fuse/blocking_fs.c, built
-# natively here, whose look-up of one name waits until the test lets it go.
-# Tests find it through EFX_BLOCKING_DISK.
+# natively here, whose look-up of one name, or read of one of the test media
+# files it serves, waits until the test lets it go. Tests find it through
+# EFX_BLOCKING_DISK.
 blocking_disk_mount() {
   local base=$1 source
   source="$(dirname "${BASH_SOURCE[0]}")/../tests/fuse/blocking_fs.c"
@@ -99,7 +100,8 @@ blocking_disk_mount() {
   if [ ! -x "$base/blocking_fs" ] || [ "$source" -nt "$base/blocking_fs" ]; then
     cc -O2 -Wall -o "$base/blocking_fs" "$source" $(pkg-config --cflags --libs fuse3)
   fi
-  "$base/blocking_fs" "$base/blocking" >"$base/blocking_fs.log" 2>&1 </dev/null &
+  "$base/blocking_fs" "$base/blocking" "$efx_build_dir/test-media" >"$base/blocking_fs.log" 2>&1 \
+    </dev/null &
   efx_blocking_fs_pid=$!
   efx_mounts+=("$base/blocking")
   local i
