@@ -17,6 +17,11 @@ wine_loader_for() {
 }
 export WINEPREFIX="$efx_build_dir/wineprefix"
 export WINEDEBUG=-all
+# scripts/setup.sh lists the Japanese locale where later package steps keep
+# it; one that ran since on a machine set up before that dropped it.
+if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+  localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+fi
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # A silent sound card (ALSA's null device), so that sounds really play.
