@@ -1,5 +1,7 @@
 #include "media/media_file.h"
 
+#include <algorithm>
+
 #include "media/iso_boxes.h"
 
 namespace efx {
@@ -15,9 +17,21 @@ HANDLE OpenForReading(const std::string& path) {
   return INVALID_HANDLE_VALUE;
 }
 
-bool ReadExactly(HANDLE file, char* into, DWORD bytes) {
-  DWORD got = 0;
-  return ReadFile(file, into, bytes, &got, nullptr) && got == bytes;
+// A read in pieces, so that a stop request is seen between them: a large
+// file on a slow share takes seconds.
+constexpr std::size_t kReadPieceBytes = 1 << 20;
+
+bool ReadExactly(HANDLE file, std::string& into, const std::stop_token& stop) {
+  for (std::size_t at = 0; at < into.size();) {
+    const auto piece = static_cast<DWORD>(std::min(kReadPieceBytes, into.size() - at));
+    DWORD got = 0;
+    if (stop.stop_requested() || !ReadFile(file, into.data() + at, piece, &got, nullptr) ||
+        got != piece) {
+      return false;
+    }
+    at += got;
+  }
+  return true;
 }
 
 }  // namespace
@@ -54,14 +68,15 @@ bool IsoFileWhole(const std::string& path) {
   return whole;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
+std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t maxBytes,
+                                         std::stop_token stop) {
   HANDLE file = OpenForReading(path);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   std::optional<std::string> bytes;
   LARGE_INTEGER size{};
   if (GetFileSizeEx(file, &size) && static_cast<std::uint64_t>(size.QuadPart) <= maxBytes) {
     bytes.emplace(static_cast<std::size_t>(size.QuadPart), '\0');
-    if (!ReadExactly(file, bytes->data(), static_cast<DWORD>(bytes->size()))) bytes.reset();
+    if (!ReadExactly(file, *bytes, stop)) bytes.reset();
   }
   CloseHandle(file);
   return bytes;
