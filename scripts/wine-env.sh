@@ -55,6 +55,21 @@ wine_env_start() {
   # Fonts folder is always searched.
   local fonts="$WINEPREFIX/drive_c/windows/Fonts"
   [ -f "$fonts/marlett.ttf" ] || cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
+  network_drive_define
+}
+
+# Drive N: is a network drive, as a share is on Windows: blocking_disk_mount
+# points it at the disk out of reach. Wine reads a drive's type when its
+# services start, so a new type restarts them (once per prefix).
+network_drive_define() {
+  mkdir -p "$efx_build_dir/disks/blocking" 2>/dev/null || true
+  ln -sfn "$efx_build_dir/disks/blocking" "$WINEPREFIX/dosdevices/n:"
+  local key='HKLM\Software\Wine\Drives'
+  /usr/lib/wine/wine64 reg query "$key" /v n: 2>/dev/null </dev/null | grep -q network && return 0
+  /usr/lib/wine/wine64 reg add "$key" /v n: /d network /f >/dev/null 2>&1 </dev/null
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  /usr/lib/wine/wineserver -p
+  /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 </dev/null || true
 }
 
 # Holds Wine's desktop process for the whole run (see tests/tools/keep_desktop.cpp);
@@ -114,7 +129,8 @@ blocking_disk_mount() {
     mountpoint -q "$base/blocking" && break
     sleep 0.1
   done
-  export EFX_BLOCKING_DISK="Z:${base//\//\\}\\blocking"
+  ln -sfn "$base/blocking" "$WINEPREFIX/dosdevices/n:"
+  export EFX_BLOCKING_DISK="N:"
 }
 
 # Ending the file system fails every look-up still waiting in it.

@@ -24,9 +24,6 @@ namespace {
 constexpr wchar_t kWinmm[] = L"winmm.dll";
 constexpr wchar_t kNotifyClass[] = L"EfxMediaPlayerNotify";
 constexpr UINT kSoundReady = WM_APP + 1;
-// A local disk gives a file's first bytes within a few milliseconds; past
-// this the window goes on and hears of the sound when it is ready.
-constexpr std::chrono::milliseconds kCheckedAtOnceWithin{50};
 // What a dropped preparation that is not held in a read needs to end (the
 // media framework's shutdown among it); one held longer is left to the end
 // of the process.
@@ -54,6 +51,17 @@ const char* DeviceTypeFor(const std::string& path) {
   return nullptr;
 }
 
+// A local disk answers at once. A share (a network drive, a \\server name),
+// a removable disk or a device may answer in seconds or never.
+bool OnLocalDisk(const std::string& path) {
+  if (path.size() < 3 || !std::isalpha(static_cast<unsigned char>(path[0])) || path[1] != ':' ||
+      path[2] != '\\') {
+    return false;
+  }
+  const UINT type = GetDriveTypeA(path.substr(0, 3).c_str());
+  return type == DRIVE_FIXED || type == DRIVE_RAMDISK;
+}
+
 HWND CreateNotifyWindow(MediaPlayer* player, WNDPROC procedure) {
   RegisterClassOnce(kNotifyClass, procedure, nullptr);
   return CreateWindowExW(0, kNotifyClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
@@ -67,11 +75,11 @@ HWND CreateNotifyWindow(MediaPlayer* player, WNDPROC procedure) {
 struct MediaPlayer::Preparation {
   Preparation(std::string path, WPARAM id) : source(std::move(path)), number(id) {}
 
-  // Whether the source must be turned, once its content is known (waiting
-  // up to ms for it); nothing when that is not known yet or failed.
-  std::optional<bool> WaitUntilChecked(std::chrono::milliseconds ms) {
+  // Whether the source must be turned, once its content is known; nothing
+  // when that failed.
+  std::optional<bool> WaitUntilChecked() {
     std::unique_lock<std::mutex> hold(lock);
-    changed.wait_for(hold, ms, [&] { return turned.has_value() || ended; });
+    changed.wait(hold, [&] { return turned.has_value() || ended; });
     return turned;
   }
   bool WaitUntilEnded(std::chrono::steady_clock::time_point until) {
@@ -157,13 +165,13 @@ LRESULT CALLBACK MediaPlayer::NotifyProcedure(HWND window, UINT message, WPARAM 
       0);
 }
 
-// A file whose content is known at once (a local disk) plays, or is
-// reported, before this returns, as a wave or MIDI file always has.
+// A file on a local disk is checked before this returns: a wave or MIDI file
+// there plays, or is reported, at once, as always. The window hears of one
+// on a share when it is checked.
 void MediaPlayer::OpenAndPlay(const std::string& ansiPath) {
   Close();
   std::shared_ptr<Preparation> preparation = Prepare(ansiPath);
-  const std::optional<bool> turned = preparation->WaitUntilChecked(kCheckedAtOnceWithin);
-  if (turned == false) {
+  if (OnLocalDisk(ansiPath) && preparation->WaitUntilChecked() == false) {
     Drop(std::move(preparation));
     return Play(PreviewFile::Source(ansiPath), DeviceTypeFor(ansiPath));
   }

@@ -2,8 +2,8 @@
 // Plays a chosen sound once through the media control interface; one the
 // system cannot play as it stands is made into a temporary wave file first,
 // on a thread of its own, and played when it is ready. The file's content is
-// checked on that thread too, so a file on a share that answers slowly never
-// holds the window. winmm is loaded on first use.
+// checked on that thread too, so a file on a share that answers slowly holds
+// neither the window nor its end. winmm is loaded on first use.
 #include <windows.h>
 
 #include <memory>
@@ -34,9 +34,9 @@ class MediaPlayer {
   // made into a wave file meanwhile and played as wave audio once ready,
   // while the window goes on answering. Throws AppError with the media
   // layer's own description (or "原因不明のｴﾗｰ") when the file cannot be
-  // opened; a sound that cannot be made into a wave file, or whose content
-  // could not be checked at once (a slow share), is opened or reported when
-  // that is known.
+  // opened; a sound that cannot be made into a wave file, or any sound on a
+  // share, a removable disk or a device (whose content may take seconds to
+  // check), is opened or reported when that is known.
   void OpenAndPlay(const std::string& ansiPath);
   bool IsOpen() const { return deviceId_ != 0; }
   // A sound is being made ready to play.
