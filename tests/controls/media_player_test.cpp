@@ -436,8 +436,8 @@ TEST_F(MediaPlayerTest, ADeviceNameIsNeverReadAsASound) {
   SilentPipe pipe;
   ASSERT_TRUE(pipe.Made());
   ErrorReports reports;
-  for (const std::string& device : {folder_.Dir() + "COM1", folder_.Dir() + "CON",
-                                    folder_.Dir() + "NUL", folder_.Dir() + "AUX", pipe.Name()}) {
+  for (const std::string& device : {pipe.Name(), folder_.Dir() + "COM1", folder_.Dir() + "CON",
+                                    folder_.Dir() + "NUL", folder_.Dir() + "AUX"}) {
     SCOPED_TRACE(device);
     MediaPlayer player;
     try {
