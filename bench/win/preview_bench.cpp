@@ -3,8 +3,9 @@
 // 10 ms), for the player (made ready on a thread of its own) and, as a
 // yardstick, for the same wave made on the window's thread. With NEXT, a
 // short wave: the seconds the window waits when NEXT is picked 30 ms into
-// the preview of SOURCE, and when the player ends (the program quits) 30 ms
-// into it, with the longest time without an answer for each.
+// the preview of SOURCE (and NEXT alone, what opening it costs by itself),
+// and when the player ends (the program quits) 30 ms into it, with the
+// longest time without an answer for each.
 // Usage: preview_bench SOURCE [NEXT] (Windows paths)
 #include <windows.h>
 
@@ -73,7 +74,11 @@ double Seconds(const std::function<void()>& work) {
 // 30 ms into the preview of source, as a person picks the next sound or
 // quits; the seconds the window's thread spends in what follows.
 void DropInto(HWND window, const std::string& source, const std::string& next) {
-  double picked = 0, ended = 0, longestPicked = 0, longestEnded = 0;
+  double alone = 0, picked = 0, ended = 0, longestPicked = 0, longestEnded = 0;
+  {
+    efx::ui::MediaPlayer player;
+    alone = Seconds([&] { player.OpenAndPlay(next); });
+  }
   {
     efx::ui::MediaPlayer player;
     player.OpenAndPlay(source);
@@ -93,9 +98,9 @@ void DropInto(HWND window, const std::string& source, const std::string& next) {
     longestEnded = watch.Stop();
   }
   std::printf(
-      "next sound 30 ms in: the window waited %.3f s (longest without an answer %.3f s); "
-      "the player's end 30 ms in: %.3f s (%.3f s)\n",
-      picked, longestPicked, ended, longestEnded);
+      "next sound alone: %.3f s; 30 ms in: the window waited %.3f s (longest without an answer "
+      "%.3f s); the player's end 30 ms in: %.3f s (%.3f s)\n",
+      alone, picked, longestPicked, ended, longestEnded);
 }
 
 }  // namespace
