@@ -18,18 +18,21 @@ HANDLE OpenForReading(const std::string& path) {
 }
 
 // A read in pieces, so that a stop request is seen between them: a large
-// file on a slow share takes seconds.
+// file on a slow share takes seconds. The bytes grow piece by piece too:
+// filling hundreds of megabytes first takes a while of its own.
 constexpr std::size_t kReadPieceBytes = 1 << 20;
 
-bool ReadExactly(HANDLE file, std::string& into, const std::stop_token& stop) {
-  for (std::size_t at = 0; at < into.size();) {
-    const auto piece = static_cast<DWORD>(std::min(kReadPieceBytes, into.size() - at));
+bool ReadExactly(HANDLE file, std::size_t bytes, std::string& into, const std::stop_token& stop) {
+  into.reserve(bytes);
+  while (into.size() < bytes) {
+    const std::size_t at = into.size();
+    const auto piece = static_cast<DWORD>(std::min(kReadPieceBytes, bytes - at));
+    into.resize(at + piece);
     DWORD got = 0;
     if (stop.stop_requested() || !ReadFile(file, into.data() + at, piece, &got, nullptr) ||
         got != piece) {
       return false;
     }
-    at += got;
   }
   return true;
 }
@@ -75,8 +78,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t 
   std::optional<std::string> bytes;
   LARGE_INTEGER size{};
   if (GetFileSizeEx(file, &size) && static_cast<std::uint64_t>(size.QuadPart) <= maxBytes) {
-    bytes.emplace(static_cast<std::size_t>(size.QuadPart), '\0');
-    if (!ReadExactly(file, *bytes, stop)) bytes.reset();
+    bytes.emplace();
+    if (!ReadExactly(file, static_cast<std::size_t>(size.QuadPart), *bytes, stop)) bytes.reset();
   }
   CloseHandle(file);
   return bytes;

@@ -319,6 +319,7 @@ struct TurnedCase {
 // The sound is made ready on a thread of its own: the call returns at once
 // and the sound plays, as wave audio, when the window's loop hears it is ready.
 TEST_F(MediaPlayerTest, ATurnedSoundIsMadeReadyMeanwhileAndThenPlayed) {
+  const int before = MadeFilesInTemp();
   for (const TurnedCase& c : {TurnedCase{"stereo.mp3", 2000}, TurnedCase{"voice.m4a", 2000},
                               TurnedCase{"rip.wma", 1000}, TurnedCase{"tone.flac", 1500}}) {
     SCOPED_TRACE(c.name);
@@ -334,7 +335,7 @@ TEST_F(MediaPlayerTest, ATurnedSoundIsMadeReadyMeanwhileAndThenPlayed) {
     EXPECT_NEAR(static_cast<int>(length), c.lengthMs, 60);
     EXPECT_FALSE(player.DecodedWave().empty());
   }
-  EXPECT_EQ(MadeFilesInTemp(), 0);
+  EXPECT_EQ(MadeFilesInTemp(), before);
 }
 
 TEST_F(MediaPlayerTest, ANewerSoundOrTheEndDropsOneBeingMadeReadyAndItsFile) {
