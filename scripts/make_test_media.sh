@@ -154,6 +154,11 @@ ffmpeg -i stereo.wav -c:a aac -b:a 128k voice.m4a
 ffmpeg -i mono.wav -c:a wmav2 -b:a 64k rip.wma
 sox -n -r 48000 -c 2 -b 16 tone48.wav synth 1.5 sine 440 sine 660 vol 0.5
 ffmpeg -i tone48.wav -c:a flac tone.flac
-# An MP4 header, then no sound.
-{ head -c 64 voice.m4a; printf 'no sound here %.0s' {1..300}; } >damaged.m4a
+# Ogg Vorbis goes to the framework too (Windows' own has no Ogg reader).
+ffmpeg -i mono.wav -c:a libvorbis -q:a 3 chant.ogg
+# Each container's header, then no sound: damaged.m4a is stopped before the
+# framework, the others reach it.
+for sound in voice.m4a rip.wma tone.flac chant.ogg; do
+  { head -c 64 "$sound"; printf 'no sound here %.0s' {1..300}; } >"damaged.${sound#*.}"
+done
 rm mono.wav stereo.wav tone48.wav

@@ -36,8 +36,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# Installing wine32:i386 upgrades locales and drops a generated locale, so
-# this check comes after every package step.
+# The Japanese locale gives Wine code page 932. Every later configuring of
+# locales or libc (installing wine32:i386 upgrades both; so may any other
+# package step after this one, by this script or not) regenerates exactly
+# the locales /etc/locale.gen lists and drops any other: listed there, it
+# stays. Checked after every package step all the same.
+if ! grep -q '^ja_JP\.UTF-8 UTF-8' /etc/locale.gen; then
+  echo 'ja_JP.UTF-8 UTF-8' >>/etc/locale.gen
+fi
 if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 fi

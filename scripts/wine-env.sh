@@ -17,6 +17,11 @@ wine_loader_for() {
 }
 export WINEPREFIX="$efx_build_dir/wineprefix"
 export WINEDEBUG=-all
+# scripts/setup.sh lists the Japanese locale where later package steps keep
+# it; one that ran since on a machine set up before that dropped it.
+if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+  localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+fi
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # A silent sound card (ALSA's null device), so that sounds really play.
@@ -50,6 +55,21 @@ wine_env_start() {
   # Fonts folder is always searched.
   local fonts="$WINEPREFIX/drive_c/windows/Fonts"
   [ -f "$fonts/marlett.ttf" ] || cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
+  network_drive_define
+}
+
+# Drive N: is a network drive, as a share is on Windows: blocking_disk_mount
+# points it at the disk out of reach. Wine reads a drive's type when its
+# services start, so a new type restarts them (once per prefix).
+network_drive_define() {
+  mkdir -p "$efx_build_dir/disks/blocking" 2>/dev/null || true
+  ln -sfn "$efx_build_dir/disks/blocking" "$WINEPREFIX/dosdevices/n:"
+  local key='HKLM\Software\Wine\Drives'
+  /usr/lib/wine/wine64 reg query "$key" /v n: 2>/dev/null </dev/null | grep -q network && return 0
+  /usr/lib/wine/wine64 reg add "$key" /v n: /d network /f >/dev/null 2>&1 </dev/null
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  /usr/lib/wine/wineserver -p
+  /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 </dev/null || true
 }
 
 # Holds Wine's desktop process for the whole run (see tests/tools/keep_desktop.cpp);
@@ -88,8 +108,9 @@ scratch_disks_mount() {
 }
 
 # A disk out of reach, as a server share is: tests/fuse/blocking_fs.c, built
-# natively here, whose look-up of one name waits until the test lets it go.
-# Tests find it through EFX_BLOCKING_DISK.
+# natively here, whose look-up of one name, or read of one of the test media
+# files it serves, waits until the test lets it go. Tests find it through
+# EFX_BLOCKING_DISK.
 blocking_disk_mount() {
   local base=$1 source
   source="$(dirname "${BASH_SOURCE[0]}")/../tests/fuse/blocking_fs.c"
@@ -99,7 +120,8 @@ blocking_disk_mount() {
   if [ ! -x "$base/blocking_fs" ] || [ "$source" -nt "$base/blocking_fs" ]; then
     cc -O2 -Wall -o "$base/blocking_fs" "$source" $(pkg-config --cflags --libs fuse3)
   fi
-  "$base/blocking_fs" "$base/blocking" >"$base/blocking_fs.log" 2>&1 </dev/null &
+  "$base/blocking_fs" "$base/blocking" "$efx_build_dir/test-media" >"$base/blocking_fs.log" 2>&1 \
+    </dev/null &
   efx_blocking_fs_pid=$!
   efx_mounts+=("$base/blocking")
   local i
@@ -107,7 +129,8 @@ blocking_disk_mount() {
     mountpoint -q "$base/blocking" && break
     sleep 0.1
   done
-  export EFX_BLOCKING_DISK="Z:${base//\//\\}\\blocking"
+  ln -sfn "$base/blocking" "$WINEPREFIX/dosdevices/n:"
+  export EFX_BLOCKING_DISK="N:"
 }
 
 # Ending the file system fails every look-up still waiting in it.

@@ -1,5 +1,7 @@
 #include "media/media_file.h"
 
+#include <algorithm>
+
 #include "media/iso_boxes.h"
 
 namespace efx {
@@ -15,9 +17,24 @@ HANDLE OpenForReading(const std::string& path) {
   return INVALID_HANDLE_VALUE;
 }
 
-bool ReadExactly(HANDLE file, char* into, DWORD bytes) {
-  DWORD got = 0;
-  return ReadFile(file, into, bytes, &got, nullptr) && got == bytes;
+// A read in pieces, so that a stop request is seen between them: a large
+// file on a slow share takes seconds. The bytes grow piece by piece too:
+// filling hundreds of megabytes first takes a while of its own.
+constexpr std::size_t kReadPieceBytes = 1 << 20;
+
+bool ReadExactly(HANDLE file, std::size_t bytes, std::string& into, const std::stop_token& stop) {
+  into.reserve(bytes);
+  while (into.size() < bytes) {
+    const std::size_t at = into.size();
+    const auto piece = static_cast<DWORD>(std::min(kReadPieceBytes, bytes - at));
+    into.resize(at + piece);
+    DWORD got = 0;
+    if (stop.stop_requested() || !ReadFile(file, into.data() + at, piece, &got, nullptr) ||
+        got != piece) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -54,14 +71,15 @@ bool IsoFileWhole(const std::string& path) {
   return whole;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
+std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t maxBytes,
+                                         std::stop_token stop) {
   HANDLE file = OpenForReading(path);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   std::optional<std::string> bytes;
   LARGE_INTEGER size{};
   if (GetFileSizeEx(file, &size) && static_cast<std::uint64_t>(size.QuadPart) <= maxBytes) {
-    bytes.emplace(static_cast<std::size_t>(size.QuadPart), '\0');
-    if (!ReadExactly(file, bytes->data(), static_cast<DWORD>(bytes->size()))) bytes.reset();
+    bytes.emplace();
+    if (!ReadExactly(file, static_cast<std::size_t>(size.QuadPart), *bytes, stop)) bytes.reset();
   }
   CloseHandle(file);
   return bytes;

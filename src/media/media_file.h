@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -18,9 +19,10 @@ MediaKind SniffFile(const std::string& path);
 // Whether an ISO media file's boxes are all there (see IsoBoxesWhole).
 bool IsoFileWhole(const std::string& path);
 
-// Nothing when the file cannot be read whole, is no disk file or is larger
-// than maxBytes.
-std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t maxBytes);
+// Nothing when the file cannot be read whole, is no disk file, is larger
+// than maxBytes or stop is requested while it is read.
+std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t maxBytes,
+                                         std::stop_token stop = {});
 
 // A disk file read at any offset.
 class InputFile {

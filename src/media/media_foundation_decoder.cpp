@@ -4,13 +4,13 @@
 #include <mfapi.h>
 #include <mfidl.h>
 #include <mfreadwrite.h>
-#include <tlhelp32.h>
 
-#include <algorithm>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "media/framework_threads.h"
 #include "media/wave_file.h"
 #include "system/ansi_text.h"
 #include "system/lazy_dll.h"
@@ -23,9 +23,6 @@ constexpr wchar_t kMfreadwrite[] = L"mfreadwrite.dll";
 constexpr wchar_t kOle32[] = L"ole32.dll";
 constexpr DWORD kAudio = static_cast<DWORD>(MF_SOURCE_READER_FIRST_AUDIO_STREAM);
 constexpr UINT32 kPcmBits = 16;
-// The framework's threads end within milliseconds of its shutdown; this only
-// bounds the wait should one of them belong to something else.
-constexpr DWORD kThreadsEndWithinMs = 1000;
 
 template <typename Fn>
 using Dll = LazyDllFunction<Fn>;
@@ -48,46 +45,31 @@ class Held {
   T* p_ = nullptr;
 };
 
-std::vector<DWORD> ProcessThreads() {
-  std::vector<DWORD> ids;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return ids;
-  THREADENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ids.push_back(entry.th32ThreadID);
-  }
-  CloseHandle(snapshot);
-  return ids;
+// The first sound stream alone.
+bool SelectFirstAudio(IMFSourceReader* reader) {
+  return SUCCEEDED(
+             reader->SetStreamSelection(static_cast<DWORD>(MF_SOURCE_READER_ALL_STREAMS), FALSE)) &&
+         SUCCEEDED(reader->SetStreamSelection(kAudio, TRUE));
 }
 
-// Waits for the threads started since before was taken.
-void WaitForThreadsSince(const std::vector<DWORD>& before) {
-  const DWORD deadline = GetTickCount() + kThreadsEndWithinMs;
-  for (DWORD id : ProcessThreads()) {
-    if (std::find(before.begin(), before.end(), id) != before.end()) continue;
-    HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, id);
-    if (!thread) continue;
-    const auto left = static_cast<LONG>(deadline - GetTickCount());
-    WaitForSingleObject(thread, left > 0 ? static_cast<DWORD>(left) : 0);
-    CloseHandle(thread);
-  }
-}
-
-// Asks for 16-bit PCM of the first sound stream; the rate and channels it
-// then comes at.
-std::optional<PcmFormat> AskForPcm(IMFSourceReader* reader) {
+bool AskForPcm(IMFSourceReader* reader) {
   static Dll<decltype(&MFCreateMediaType)> createType{kMfplat, "MFCreateMediaType"};
-  Held<IMFMediaType> wanted, given;
+  Held<IMFMediaType> wanted;
+  return SUCCEEDED(createType(wanted.Out())) &&
+         SUCCEEDED(wanted->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Audio)) &&
+         SUCCEEDED(wanted->SetGUID(MF_MT_SUBTYPE, MFAudioFormat_PCM)) &&
+         SUCCEEDED(wanted->SetUINT32(MF_MT_AUDIO_BITS_PER_SAMPLE, kPcmBits)) &&
+         SUCCEEDED(reader->SetCurrentMediaType(kAudio, nullptr, wanted.Get()));
+}
+
+// The rate and channels of the 16-bit PCM the reader gives now; nothing when
+// it gives something else.
+std::optional<PcmFormat> CurrentPcm(IMFSourceReader* reader) {
+  Held<IMFMediaType> given;
+  GUID subtype{};
   UINT32 rate = 0, channels = 0, bits = 0;
-  if (FAILED(createType(wanted.Out())) ||
-      FAILED(wanted->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Audio)) ||
-      FAILED(wanted->SetGUID(MF_MT_SUBTYPE, MFAudioFormat_PCM)) ||
-      FAILED(wanted->SetUINT32(MF_MT_AUDIO_BITS_PER_SAMPLE, kPcmBits)) ||
-      FAILED(reader->SetStreamSelection(static_cast<DWORD>(MF_SOURCE_READER_ALL_STREAMS), FALSE)) ||
-      FAILED(reader->SetStreamSelection(kAudio, TRUE)) ||
-      FAILED(reader->SetCurrentMediaType(kAudio, nullptr, wanted.Get())) ||
-      FAILED(reader->GetCurrentMediaType(kAudio, given.Out())) ||
+  if (FAILED(reader->GetCurrentMediaType(kAudio, given.Out())) ||
+      FAILED(given->GetGUID(MF_MT_SUBTYPE, &subtype)) || subtype != MFAudioFormat_PCM ||
       FAILED(given->GetUINT32(MF_MT_AUDIO_SAMPLES_PER_SECOND, &rate)) ||
       FAILED(given->GetUINT32(MF_MT_AUDIO_NUM_CHANNELS, &channels)) ||
       FAILED(given->GetUINT32(MF_MT_AUDIO_BITS_PER_SAMPLE, &bits)) || bits != kPcmBits ||
@@ -95,6 +77,13 @@ std::optional<PcmFormat> AskForPcm(IMFSourceReader* reader) {
     return std::nullopt;
   }
   return PcmFormat{static_cast<int>(rate), static_cast<int>(channels)};
+}
+
+// After a change of format the decoder may give other than what was asked
+// for: asked again.
+std::optional<PcmFormat> PcmNow(IMFSourceReader* reader) {
+  if (std::optional<PcmFormat> format = CurrentPcm(reader)) return format;
+  return AskForPcm(reader) ? CurrentPcm(reader) : std::nullopt;
 }
 
 bool AppendSample(IMFSample* sample, WaveFile& wave) {
@@ -110,63 +99,87 @@ bool AppendSample(IMFSample* sample, WaveFile& wave) {
   return written;
 }
 
+// Windows' AAC decoder tells the real rate and channels of some HE-AAC files
+// only with their first samples. A change once sound is written would make
+// a wave of two formats.
+bool TakeNewFormat(IMFSourceReader* reader, std::optional<WaveFile>& wave,
+                   const std::string& destPath) {
+  if (wave->DataBytes() != 0) return false;
+  const std::optional<PcmFormat> format = PcmNow(reader);
+  if (!format) return false;
+  wave.reset();
+  wave.emplace(destPath, *format);
+  return wave->IsOpen();
+}
+
 // Every object of the framework is released when this returns.
 bool Decode(const std::wstring& source, const std::string& destPath, std::stop_token stop) {
   static Dll<decltype(&MFCreateSourceReaderFromURL)> openReader{kMfreadwrite,
                                                                 "MFCreateSourceReaderFromURL"};
   Held<IMFSourceReader> reader;
   if (FAILED(openReader(source.c_str(), nullptr, reader.Out()))) return false;
-  const std::optional<PcmFormat> format = AskForPcm(reader.Get());
-  if (!format) return false;
-  WaveFile wave(destPath, *format);
-  for (bool ended = !wave.IsOpen(); !ended;) {
-    DWORD flags = 0;
-    Held<IMFSample> sample;
-    if (stop.stop_requested() ||
-        FAILED(reader->ReadSample(kAudio, 0, nullptr, &flags, nullptr, sample.Out())) ||
-        (flags & (MF_SOURCE_READERF_ERROR | MF_SOURCE_READERF_CURRENTMEDIATYPECHANGED)) ||
-        (sample.Get() && !AppendSample(sample.Get(), wave))) {
-      return false;
-    }
-    ended = (flags & MF_SOURCE_READERF_ENDOFSTREAM) != 0;
-  }
-  return wave.Finish();
+  return WriteWaveFromReader(reader.Get(), destPath, stop);
 }
 
 // COM and the framework, started and shut down on the calling thread.
-bool ConvertOnThisThread(const std::wstring& source, const std::string& destPath,
-                         std::stop_token stop) {
+bool RunOnThisThread(const std::function<bool()>& work) {
   static Dll<decltype(&CoInitializeEx)> startCom{kOle32, "CoInitializeEx"};
   static Dll<decltype(&CoUninitialize)> endCom{kOle32, "CoUninitialize"};
   static Dll<decltype(&MFStartup)> startup{kMfplat, "MFStartup"};
   static Dll<decltype(&MFShutdown)> shutdown{kMfplat, "MFShutdown"};
   if (FAILED(startCom(nullptr, COINIT_MULTITHREADED))) return false;
-  bool written = false;
+  bool done = false;
   if (SUCCEEDED(startup(MF_VERSION, MFSTARTUP_NOSOCKET))) {
-    written = Decode(source, destPath, stop);
+    done = work();
     shutdown();
   }
   endCom();
-  return written;
+  return done;
 }
 
 }  // namespace
 
-bool WriteWaveByMediaFoundation(const std::string& source, const std::string& destPath,
-                                std::stop_token stop) {
-  const std::wstring wideSource = AnsiToWide(source);
-  const std::vector<DWORD> before = ProcessThreads();
-  bool written = false;
+bool WriteWaveFromReader(IMFSourceReader* reader, const std::string& destPath,
+                         std::stop_token stop) {
+  if (!SelectFirstAudio(reader) || !AskForPcm(reader)) return false;
+  const std::optional<PcmFormat> format = CurrentPcm(reader);
+  if (!format) return false;
+  std::optional<WaveFile> wave(std::in_place, destPath, *format);
+  for (bool ended = !wave->IsOpen(); !ended;) {
+    DWORD flags = 0;
+    Held<IMFSample> sample;
+    if (stop.stop_requested() ||
+        FAILED(reader->ReadSample(kAudio, 0, nullptr, &flags, nullptr, sample.Out())) ||
+        (flags & MF_SOURCE_READERF_ERROR) ||
+        ((flags & MF_SOURCE_READERF_CURRENTMEDIATYPECHANGED) &&
+         !TakeNewFormat(reader, wave, destPath)) ||
+        (sample.Get() && !AppendSample(sample.Get(), *wave))) {
+      return false;
+    }
+    ended = (flags & MF_SOURCE_READERF_ENDOFSTREAM) != 0;
+  }
+  return wave->Finish();
+}
+
+bool WithMediaFoundation(const std::function<bool()>& work) {
+  FrameworkThreads threads;
+  bool done = false;
   std::thread converter([&]() noexcept {
     try {
-      written = ConvertOnThisThread(wideSource, destPath, stop);
+      done = RunOnThisThread(work);
     } catch (...) {
-      written = false;  // a system without the framework (N editions) or out of memory
+      done = false;  // a system without the framework (N editions) or out of memory
     }
   });
   converter.join();
-  WaitForThreadsSince(before);
-  return written;
+  return done;
+}
+
+bool WriteWaveByMediaFoundation(const std::string& source, const std::string& destPath,
+                                std::stop_token stop) {
+  if (stop.stop_requested()) return false;
+  const std::wstring wideSource = AnsiToWide(source);
+  return WithMediaFoundation([&] { return Decode(wideSource, destPath, stop); });
 }
 
 }  // namespace efx

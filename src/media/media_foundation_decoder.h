@@ -2,8 +2,11 @@
 // Sounds the system's media framework decodes (AAC in MP4, WMA, FLAC, ...)
 // written as 16-bit PCM waves. mfplat, mfreadwrite and ole32 are loaded on
 // first use.
+#include <functional>
 #include <stop_token>
 #include <string>
+
+struct IMFSourceReader;
 
 namespace efx {
 
@@ -12,9 +15,20 @@ namespace efx {
 // the file cannot be written or stop is requested.
 //
 // The framework is started for this one conversion, on a thread of its own,
-// and shut down before this returns, its own threads ended: one of them still
-// running as the process ends can bring the process down under Wine.
+// and shut down before this returns (see FrameworkThreads for the end of the
+// process).
 bool WriteWaveByMediaFoundation(const std::string& source, const std::string& destPath,
                                 std::stop_token stop = {});
+
+// The first sound stream of an open reader written so, on a thread where the
+// framework is started. A new format the reader announces is taken while no
+// sound is written yet, and fails the conversion after.
+bool WriteWaveFromReader(IMFSourceReader* reader, const std::string& destPath,
+                         std::stop_token stop = {});
+
+// Runs work on a thread of its own with COM and the framework started there,
+// and shuts both down after it, as each conversion does; false when they
+// cannot be started or work fails.
+bool WithMediaFoundation(const std::function<bool()>& work);
 
 }  // namespace efx

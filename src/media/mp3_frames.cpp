@@ -89,10 +89,10 @@ std::size_t FindFrameChain(std::string_view data, std::size_t from, int frames) 
   return std::string_view::npos;
 }
 
-std::uint64_t CountFrames(std::string_view data) {
+std::uint64_t CountFrames(std::string_view data, std::stop_token stop) {
   std::uint64_t count = 0;
   std::size_t at = FindFirstFrame(data, 0);
-  while (at != std::string_view::npos) {
+  while (at != std::string_view::npos && !stop.stop_requested()) {
     std::optional<Mp3Header> header = ParseMp3Header(data.substr(at));
     if (header && at + header->frameBytes <= data.size()) {
       ++count;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string_view>
 
 namespace efx {
@@ -33,8 +34,8 @@ inline std::size_t FindFirstFrame(std::string_view data, std::size_t from) {
 }
 
 // The frames in data, counted across anything between them (a tag, a second
-// file's start where two were joined).
-std::uint64_t CountFrames(std::string_view data);
+// file's start where two were joined); those before stop was requested.
+std::uint64_t CountFrames(std::string_view data, std::stop_token stop = {});
 
 // The soundless first frame some encoders write ("Xing", "Info"). With the
 // encoder's own extension it gives the sound's exact length.

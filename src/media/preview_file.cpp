@@ -22,7 +22,12 @@ std::wstring NewTemporaryFile() {
 
 std::optional<PreviewFile> PreviewFile::For(const std::string& source, DrillMedia media,
                                             std::stop_token stop) {
-  if (!NeedsTurning(source, media)) return PreviewFile(source, {});
+  if (!NeedsTurning(source, media)) return Source(source);
+  return Turned(source, media, stop);
+}
+
+std::optional<PreviewFile> PreviewFile::Turned(const std::string& source, DrillMedia media,
+                                               std::stop_token stop) {
   PreviewFile made(std::string(), NewTemporaryFile());
   if (made.made_.empty()) return std::nullopt;
   made.path_ = AnsiPath(made.made_);

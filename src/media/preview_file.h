@@ -15,6 +15,11 @@ class PreviewFile {
   // requested while it is.
   static std::optional<PreviewFile> For(const std::string& source, DrillMedia media,
                                         std::stop_token stop = {});
+  // The same, for a source already known to need turning (NeedsTurning).
+  static std::optional<PreviewFile> Turned(const std::string& source, DrillMedia media,
+                                           std::stop_token stop = {});
+  // The source itself, for one already known to need no turning.
+  static PreviewFile Source(const std::string& source) { return PreviewFile(source, {}); }
   PreviewFile(PreviewFile&& other) noexcept;
   PreviewFile& operator=(PreviewFile&& other) noexcept;
   ~PreviewFile();  // removes a made file

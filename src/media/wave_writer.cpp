@@ -29,13 +29,13 @@ struct Mp3Stream {
 
 // The encoder's length holds only for the frames it counted: joined files
 // keep every frame.
-void TrustLengthIfWhole(Mp3Stream& stream) {
-  if (stream.info.samples && CountFrames(stream.frames) != stream.info.frames) {
+void TrustLengthIfWhole(Mp3Stream& stream, const std::stop_token& stop) {
+  if (stream.info.samples && CountFrames(stream.frames, stop) != stream.info.frames) {
     stream.info.samples.reset();
   }
 }
 
-std::optional<Mp3Stream> FindStream(std::string_view data) {
+std::optional<Mp3Stream> FindStream(std::string_view data, const std::stop_token& stop) {
   if (data.size() >= kId3v1Bytes && data.substr(data.size() - kId3v1Bytes, 3) == "TAG") {
     data.remove_suffix(kId3v1Bytes);
   }
@@ -45,7 +45,7 @@ std::optional<Mp3Stream> FindStream(std::string_view data) {
   if (auto info = ParseInfoFrame(stream.frames.substr(0, stream.first.frameBytes), stream.first)) {
     stream.info = *info;
     stream.frames.remove_prefix(stream.first.frameBytes);
-    TrustLengthIfWhole(stream);
+    TrustLengthIfWhole(stream, stop);
   }
   return stream;
 }
@@ -77,10 +77,10 @@ class TrimmedPcm {
 
 bool WriteWaveFromMp3(const std::string& source, const std::string& destPath,
                       std::stop_token stop) {
-  std::optional<std::string> data = ReadWholeFile(source, kMaxMp3Bytes);
+  std::optional<std::string> data = ReadWholeFile(source, kMaxMp3Bytes, stop);
   std::optional<Mp3Stream> stream;
-  if (data) stream = FindStream(*data);
-  if (!stream) return false;
+  if (data) stream = FindStream(*data, stop);
+  if (!stream || stop.stop_requested()) return false;
   std::unique_ptr<Mp3Decoder> decoder = Mp3Decoder::Open(stream->first);
   if (!decoder) return false;
   WaveFile wave(destPath, {stream->first.sampleRate, stream->first.channels});

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
 
 #include "controls/media_fixtures.h"
+#include "support/blocking_disk.h"
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"
 #include "support/test_media.h"
@@ -102,6 +104,82 @@ bool PumpUntilReady(const MediaPlayer& player) {
   }
   return false;
 }
+
+// Handles the messages waiting on this thread, as the window's loop does.
+void PumpMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+// A message a worker posted to this thread is waiting, not yet handled.
+bool PostedMessageWaits() {
+  for (ULONGLONG end = GetTickCount64() + 30000; GetTickCount64() < end; Sleep(5)) {
+    MSG msg;
+    if (PeekMessageW(&msg, nullptr, WM_APP, 0xBFFF, PM_NOREMOVE | PM_QS_POSTMESSAGE)) return true;
+  }
+  return false;
+}
+
+// Counts the error reports this process shows, and answers each, for as long
+// as it lives.
+class ErrorReports {
+ public:
+  ErrorReports() : thread_([this] { Answer(); }) {}
+  ~ErrorReports() {
+    stop_ = true;
+    thread_.join();
+  }
+  int Count() const { return count_; }
+  std::wstring Last() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return last_;
+  }
+
+ private:
+  void Answer() {
+    for (; !stop_; Sleep(10)) {
+      HWND box = FindWindowW(L"#32770", nullptr);
+      DWORD pid = 0;
+      if (box) GetWindowThreadProcessId(box, &pid);
+      if (!box || pid != GetCurrentProcessId() || !IsWindowVisible(box)) continue;
+      wchar_t shown[512] = {};
+      GetWindowTextW(GetDlgItem(box, 0xFFFF), shown, 512);
+      {
+        std::lock_guard<std::mutex> hold(lock_);
+        last_ = shown;
+      }
+      ++count_;
+      PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      while (IsWindow(box) && !stop_) Sleep(10);
+    }
+  }
+
+  std::atomic<bool> stop_{false};
+  std::atomic<int> count_{0};
+  mutable std::mutex lock_;
+  std::wstring last_;
+  std::thread thread_;
+};
+
+// A named pipe whose server never writes: a read of it waits until it goes.
+class SilentPipe {
+ public:
+  SilentPipe()
+      : name_("\\\\.\\pipe\\efx_silent_" + std::to_string(GetCurrentProcessId())),
+        pipe_(CreateNamedPipeA(name_.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT,
+                               PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr)) {}
+  ~SilentPipe() {
+    if (pipe_ != INVALID_HANDLE_VALUE) CloseHandle(pipe_);
+  }
+  SilentPipe(const SilentPipe&) = delete;
+  SilentPipe& operator=(const SilentPipe&) = delete;
+  bool Made() const { return pipe_ != INVALID_HANDLE_VALUE; }
+  const std::string& Name() const { return name_; }
+
+ private:
+  std::string name_;
+  HANDLE pipe_;
+};
 
 class MediaPlayerTest : public testing::Test {
  protected:
@@ -241,6 +319,7 @@ struct TurnedCase {
 // The sound is made ready on a thread of its own: the call returns at once
 // and the sound plays, as wave audio, when the window's loop hears it is ready.
 TEST_F(MediaPlayerTest, ATurnedSoundIsMadeReadyMeanwhileAndThenPlayed) {
+  const int before = MadeFilesInTemp();
   for (const TurnedCase& c : {TurnedCase{"stereo.mp3", 2000}, TurnedCase{"voice.m4a", 2000},
                               TurnedCase{"rip.wma", 1000}, TurnedCase{"tone.flac", 1500}}) {
     SCOPED_TRACE(c.name);
@@ -256,7 +335,7 @@ TEST_F(MediaPlayerTest, ATurnedSoundIsMadeReadyMeanwhileAndThenPlayed) {
     EXPECT_NEAR(static_cast<int>(length), c.lengthMs, 60);
     EXPECT_FALSE(player.DecodedWave().empty());
   }
-  EXPECT_EQ(MadeFilesInTemp(), 0);
+  EXPECT_EQ(MadeFilesInTemp(), before);
 }
 
 TEST_F(MediaPlayerTest, ANewerSoundOrTheEndDropsOneBeingMadeReadyAndItsFile) {
@@ -273,67 +352,100 @@ TEST_F(MediaPlayerTest, ANewerSoundOrTheEndDropsOneBeingMadeReadyAndItsFile) {
     PumpUntilReady(player);  // a ready message of the dropped one would arrive now
     EXPECT_EQ(player.DeviceId(), device) << "the wave plays on";
     EXPECT_TRUE(player.DecodedWave().empty());
-
-    player.OpenAndPlay(test::TestMedia("rip.wma"));
-    player.OpenAndPlay(test::TestMedia("stereo.mp3"));
-    ASSERT_TRUE(PumpUntilReady(player));
-    DWORD_PTR length = 0;
-    ASSERT_EQ(QueryStatus(player.DeviceId(), MCI_STATUS_LENGTH, length), 0u);
-    EXPECT_NEAR(static_cast<int>(length), 2000, 60) << "the newer sound, not the WMA";
     player.OpenAndPlay(test::TestMedia("tone.flac"));
   }  // ended while the FLAC is made ready
   EXPECT_EQ(MadeFilesInTemp(), before);
 }
 
-TEST_F(MediaPlayerTest, ATurnedSoundThatCannotBeMadeIsReportedWhenThatIsKnown) {
+// The WMA is ready, its message waiting, when a newer sound drops it: the
+// message must not take the newer one, still being made ready, for it.
+TEST_F(MediaPlayerTest, TheNewerSoundPlaysNotADroppedOneThatWasReadyFirst) {
+  test::BlockingDisk disk;
+  ASSERT_FALSE(disk.Root().empty()) << "scripts/test.sh provides EFX_BLOCKING_DISK";
+  const std::string name = disk.NewBlockedName();
+  ErrorReports reports;
   MediaPlayer player;
-  player.OpenAndPlay(test::TestMedia("damaged.m4a"));
-  EXPECT_TRUE(player.IsPreparing()) << "nothing is reported yet";
-  // The report comes from the window's procedure, where every error ends.
-  std::atomic<bool> reported{false};
-  std::wstring text;
-  std::thread answer([&] {
-    for (int i = 0; i < 3000 && !reported; ++i, Sleep(10)) {
-      HWND box = FindWindowW(L"#32770", nullptr);
-      DWORD pid = 0;
-      if (box) GetWindowThreadProcessId(box, &pid);
-      if (!box || pid != GetCurrentProcessId() || !IsWindowVisible(box)) continue;
-      wchar_t shown[512] = {};
-      GetWindowTextW(GetDlgItem(box, 0xFFFF), shown, 512);
-      text = shown;
-      reported = true;
-      PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    }
-  });
-  EXPECT_TRUE(PumpUntilReady(player));
-  answer.join();
-  EXPECT_TRUE(reported);
-  EXPECT_NE(text.find(LayerText(MCIERR_INVALID_FILE)), std::wstring::npos);
+  player.OpenAndPlay(test::TestMedia("rip.wma"));
+  ASSERT_TRUE(PostedMessageWaits()) << "the WMA was never made ready";
+  player.OpenAndPlay(disk.Held(name, "stereo.mp3"));
+  ASSERT_TRUE(test::BlockingDisk::WaitUntil([&] { return disk.State().reading == 1; }));
+  PumpMessages();  // the WMA's message
+  EXPECT_TRUE(player.IsPreparing()) << "the newer sound was taken for ready";
   EXPECT_FALSE(player.IsOpen());
+  disk.Release(name);
+  ASSERT_TRUE(PumpUntilReady(player));
+  ASSERT_TRUE(player.IsOpen());
+  DWORD_PTR length = 0;
+  ASSERT_EQ(QueryStatus(player.DeviceId(), MCI_STATUS_LENGTH, length), 0u);
+  EXPECT_NEAR(static_cast<int>(length), 2000, 60) << "the newer sound, not the WMA";
+  EXPECT_EQ(reports.Count(), 0) << reports.Last();
 }
 
-// A serial port, the console or the null device in a sound field: the
-// content check does not read it, so nothing waits for input.
+// A sound on a share that stopped answering: its content check waits in a
+// read on the worker's thread; a newer sound and the player's end go on
+// while that read still waits, and the dropped one ends once it comes back.
+TEST_F(MediaPlayerTest, ASoundHeldInAReadHoldsNeitherANewerSoundNorTheEnd) {
+  test::BlockingDisk disk;
+  ASSERT_FALSE(disk.Root().empty()) << "scripts/test.sh provides EFX_BLOCKING_DISK";
+  const std::string name = disk.NewBlockedName();
+  const test::BlockingDiskState before = disk.State();
+  const int made = MadeFilesInTemp();
+  {
+    MediaPlayer player;
+    player.OpenAndPlay(disk.Held(name, "stereo.mp3"));
+    EXPECT_TRUE(player.IsPreparing());
+    ASSERT_TRUE(test::BlockingDisk::WaitUntil([&] { return disk.State().reading == 1; }))
+        << "no read waits";
+    player.OpenAndPlay(Make("next.wav", test::WaveBytes(500)));
+    EXPECT_EQ(disk.State().reading, 1) << "the newer sound waited for the read";
+    EXPECT_TRUE(player.IsOpen());
+    EXPECT_EQ(DeviceType(player.DeviceId()), MCI_DEVTYPE_WAVEFORM_AUDIO);
+    player.OpenAndPlay(disk.Held(name, "voice.m4a"));
+    ASSERT_TRUE(test::BlockingDisk::WaitUntil([&] { return disk.State().reading == 2; }));
+  }
+  EXPECT_EQ(disk.State().reading, 2) << "the end waited for the reads";
+  disk.Release(name);
+  EXPECT_TRUE(test::BlockingDisk::WaitUntil([&] {
+    const test::BlockingDiskState now = disk.State();
+    return now.reading == 0 && now.opened >= before.opened + 2 && now.closed == now.opened;
+  })) << "a dropped one did not end";
+  EXPECT_EQ(MadeFilesInTemp(), made);
+}
+
+// Each container reaches the media framework but one, an MP4 whose boxes
+// are not all there, which is refused before it.
+TEST_F(MediaPlayerTest, ATurnedSoundThatCannotBeMadeIsReportedWhenThatIsKnown) {
+  for (const char* name : {"damaged.m4a", "damaged.wma", "damaged.flac", "damaged.ogg"}) {
+    SCOPED_TRACE(name);
+    MediaPlayer player;
+    ErrorReports reports;
+    player.OpenAndPlay(test::TestMedia(name));
+    EXPECT_TRUE(player.IsPreparing()) << "nothing is reported yet";
+    // The report comes from the window's procedure, where every error ends.
+    EXPECT_TRUE(PumpUntilReady(player));
+    EXPECT_TRUE(test::BlockingDisk::WaitUntil([&] { return reports.Count() > 0; }));
+    EXPECT_EQ(reports.Count(), 1);
+    EXPECT_NE(reports.Last().find(LayerText(MCIERR_INVALID_FILE)), std::wstring::npos);
+    EXPECT_FALSE(player.IsOpen());
+  }
+}
+
+// A serial port, the console, the null device or a pipe whose server never
+// writes, in a sound field: the content check reads disk files only, so
+// nothing waits for input.
 TEST_F(MediaPlayerTest, ADeviceNameIsNeverReadAsASound) {
-  for (const char* device : {"COM1", "CON", "NUL", "AUX"}) {
+  SilentPipe pipe;
+  ASSERT_TRUE(pipe.Made());
+  ErrorReports reports;
+  for (const std::string& device : {pipe.Name(), folder_.Dir() + "COM1", folder_.Dir() + "CON",
+                                    folder_.Dir() + "NUL", folder_.Dir() + "AUX"}) {
     SCOPED_TRACE(device);
-    const std::string path = folder_.Dir() + device;
-    std::atomic<bool> returned{false};
-    std::thread opener([&] {
-      MediaPlayer player;
-      try {
-        player.OpenAndPlay(path);
-      } catch (const AppError&) {
-      }
-      EXPECT_FALSE(player.IsPreparing());
-      returned = true;
-    });
-    for (int i = 0; i < 500 && !returned; ++i) Sleep(10);
-    if (!returned) {
-      opener.detach();
-      FAIL() << "blocked";
+    MediaPlayer player;
+    try {
+      player.OpenAndPlay(device);
+    } catch (const AppError&) {
     }
-    opener.join();
+    EXPECT_TRUE(PumpUntilReady(player)) << "the content check waits for input";
   }
 }
 

@@ -11,6 +11,7 @@
 #include "controls/media_fixtures.h"
 #include "e2e/remote_form1.h"
 #include "e2e/remote_ui.h"
+#include "support/blocking_disk.h"
 #include "support/scratch_folder.h"
 #include "ui/controls/picture_popup.h"
 
@@ -142,6 +143,39 @@ TEST_F(KeysTest, F4InASoundBoxReportsASoundTheMediaLayerCannotOpen) {
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(report.box); }));
   EXPECT_EQ(AnsiText(box), "machigai.wav");
   EXPECT_TRUE(WaitUntil([&] { return FocusOf(thread) == box; })) << "the focus is not back";
+}
+
+// An MP3 on a share that stopped answering, as a teacher meets it: F4 starts
+// its preview, whose content check waits in a read; the window answers
+// meanwhile, and closing it ends the program, cleanly, while the read waits.
+TEST_F(KeysTest, F4OnASoundOfAShareThatStoppedAnsweringHoldsNeitherTheWindowNorItsEnd) {
+  BlockingDisk disk;
+  ASSERT_FALSE(disk.Root().empty()) << "scripts/test.sh provides EFX_BLOCKING_DISK";
+  const std::string name = disk.NewBlockedName();
+  const int readingBefore = disk.State().reading;
+  Process run(WindowsPath(EFX_BINARY_DIR "/efxtune.exe"), start_.Path());
+  ASSERT_TRUE(run.Started()) << GetLastError();
+  RemoteForm1 form(WaitForTopWindow(run.Id(), nullptr, kForm1Caption));
+  ASSERT_EQ(form.Missing(), "");
+  DWORD thread = GetWindowThreadProcessId(form.form, nullptr);
+  HWND box = form.fieldBoxes[4];
+  const std::string held = disk.Held(name, "stereo.mp3");
+  Type(box, std::wstring(held.begin(), held.end()));
+  ASSERT_TRUE(WaitForAnsiText(box, held));
+  ClickAt(box, {4, 4});
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(thread) == box; }));
+
+  ASSERT_TRUE(PressRealKey(form.form, VK_F4));
+  EXPECT_TRUE(WaitUntil([&] { return disk.State().reading == readingBefore + 1; }))
+      << "F4 started no read";
+  DWORD_PTR ignored = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(form.form, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored))
+      << "the window stopped answering";
+  PostMessageW(form.form, WM_CLOSE, 0, 0);
+  DWORD code = 1;
+  EXPECT_TRUE(run.WaitForExit(code)) << "the program did not end";
+  EXPECT_EQ(code, 0u);
+  disk.Release(name);
 }
 
 }  // namespace

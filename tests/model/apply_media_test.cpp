@@ -137,6 +137,10 @@ std::vector<MediaCase> Cases() {
       {"damaged.png", 4, kOldFile},
       {"damaged.mp3", 3, kOldFile},
       {"damaged.m4a", 1, kOldFile},
+      // What reaches the media framework and fails there.
+      {"damaged.wma", 3, kOldFile},
+      {"damaged.flac", 1, kOldFile},
+      {"damaged.ogg", 3, kOldFile},
   };
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The disk out of reach that scripts/wine-env.sh mounts (tests/fuse/
-// blocking_fs.c): a look-up of share\NAME waits, in the calling thread only,
-// until the test releases NAME. Tests find it through EFX_BLOCKING_DISK.
+// blocking_fs.c): a look-up of share\NAME, or a read of held\NAME\FILE (one
+// of the test media files), waits, in the calling thread only, until the test
+// releases NAME. Tests find it through EFX_BLOCKING_DISK.
 #include <windows.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ struct BlockingDiskState {
   int waiting = -1;  // look-ups in share waiting now
   int opened = -1;   // opens of files in share so far
   int closed = -1;   // and closes
+  int reading = -1;  // reads of held files waiting now
 };
 
 class BlockingDisk {
@@ -35,6 +37,10 @@ class BlockingDisk {
            std::to_string(GetTickCount64()) + ".nam";
   }
   std::string Blocked(const std::string& name) const { return root_ + "\\share\\" + name; }
+  // The test media file, found at once; its reads wait until name is released.
+  std::string Held(const std::string& name, const std::string& mediaFile) const {
+    return root_ + "\\held\\" + name + "\\" + mediaFile;
+  }
   // A set file of two lines ("served", "served.bmp") that opens at once.
   std::string Ready() const { return root_ + "\\ready.nam"; }
 
@@ -45,8 +51,8 @@ class BlockingDisk {
 
   BlockingDiskState State() const {
     BlockingDiskState state;
-    std::sscanf(ReadBytes(root_ + "\\state").c_str(), "waiting=%d opened=%d closed=%d",
-                &state.waiting, &state.opened, &state.closed);
+    std::sscanf(ReadBytes(root_ + "\\state").c_str(), "waiting=%d opened=%d closed=%d reading=%d",
+                &state.waiting, &state.opened, &state.closed, &state.reading);
     return state;
   }
 

@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "system/ansi_path.h"
 #include "system/ansi_text.h"
@@ -19,6 +24,10 @@ namespace {
 constexpr wchar_t kWinmm[] = L"winmm.dll";
 constexpr wchar_t kNotifyClass[] = L"EfxMediaPlayerNotify";
 constexpr UINT kSoundReady = WM_APP + 1;
+// What a dropped preparation that is not held in a read needs to end (the
+// media framework's shutdown among it); one held longer is left to the end
+// of the process.
+constexpr std::chrono::milliseconds kDroppedEndWithin{1000};
 
 MCIERROR SendMci(MCIDEVICEID device, UINT command, DWORD_PTR flags, void* parameters) {
   static LazyDllFunction<decltype(&mciSendCommandA)> send{kWinmm, "mciSendCommandA"};
@@ -42,6 +51,17 @@ const char* DeviceTypeFor(const std::string& path) {
   return nullptr;
 }
 
+// A local disk answers at once. A share (a network drive, a \\server name),
+// a removable disk or a device may answer in seconds or never.
+bool OnLocalDisk(const std::string& path) {
+  if (path.size() < 3 || !std::isalpha(static_cast<unsigned char>(path[0])) || path[1] != ':' ||
+      path[2] != '\\') {
+    return false;
+  }
+  const UINT type = GetDriveTypeA(path.substr(0, 3).c_str());
+  return type == DRIVE_FIXED || type == DRIVE_RAMDISK;
+}
+
 HWND CreateNotifyWindow(MediaPlayer* player, WNDPROC procedure) {
   RegisterClassOnce(kNotifyClass, procedure, nullptr);
   return CreateWindowExW(0, kNotifyClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
@@ -50,12 +70,72 @@ HWND CreateNotifyWindow(MediaPlayer* player, WNDPROC procedure) {
 
 }  // namespace
 
-// The worker owns nothing the window's thread frees: the result lives here
-// and the thread is joined (asked to stop first) before this goes.
+// Shared by the window and the worker; the worker keeps it for as long as it
+// runs, so a dropped one ends in the background and frees what it made.
 struct MediaPlayer::Preparation {
-  std::optional<PreviewFile> result;
-  std::jthread worker;
+  Preparation(std::string path, WPARAM id) : source(std::move(path)), number(id) {}
+
+  // Whether the source must be turned, once its content is known; nothing
+  // when that failed.
+  std::optional<bool> WaitUntilChecked() {
+    std::unique_lock<std::mutex> hold(lock);
+    changed.wait(hold, [&] { return turned.has_value() || ended; });
+    return turned;
+  }
+  bool WaitUntilEnded(std::chrono::steady_clock::time_point until) {
+    std::unique_lock<std::mutex> hold(lock);
+    return changed.wait_until(hold, until, [&] { return ended; });
+  }
+  bool Ended() {
+    std::lock_guard<std::mutex> hold(lock);
+    return ended;
+  }
+  std::optional<PreviewFile> TakeResult() {
+    std::lock_guard<std::mutex> hold(lock);
+    return std::exchange(result, std::nullopt);
+  }
+  template <typename Change>
+  void Tell(Change change) {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      change();
+    }
+    changed.notify_all();
+  }
+
+  const std::string source;
+  const WPARAM number;
+  std::stop_source stop;
+  std::mutex lock;
+  std::condition_variable changed;
+  std::optional<bool> turned;
+  std::optional<PreviewFile> result;  // nothing when not made
+  bool ended = false;
 };
+
+// Any failure, out of memory included, is a sound not made. A dropped one
+// removes what it made itself.
+void MediaPlayer::MakeReady(const std::shared_ptr<Preparation>& preparation, HWND notify) noexcept {
+  Preparation& p = *preparation;
+  std::optional<PreviewFile> made;
+  try {
+    const bool turned = NeedsTurning(p.source, DrillMedia::Sound);
+    p.Tell([&] { p.turned = turned; });
+    if (!turned) {
+      made = PreviewFile::Source(p.source);
+    } else if (!p.stop.stop_requested()) {
+      made = PreviewFile::Turned(p.source, DrillMedia::Sound, p.stop.get_token());
+    }
+  } catch (...) {
+    made.reset();
+  }
+  if (p.stop.stop_requested()) made.reset();
+  p.Tell([&] {
+    p.result = std::move(made);
+    p.ended = true;
+  });
+  if (!p.stop.stop_requested()) PostMessageW(notify, kSoundReady, p.number, 0);
+}
 
 std::wstring MediaErrorText(unsigned long error) {
   static LazyDllFunction<decltype(&mciGetErrorStringA)> errorString{kWinmm, "mciGetErrorStringA"};
@@ -68,6 +148,8 @@ MediaPlayer::MediaPlayer() = default;
 
 MediaPlayer::~MediaPlayer() {
   Close();
+  const auto until = std::chrono::steady_clock::now() + kDroppedEndWithin;
+  for (const std::shared_ptr<Preparation>& dropped : dropped_) dropped->WaitUntilEnded(until);
   if (notify_) DestroyWindow(notify_);
 }
 
@@ -83,39 +165,46 @@ LRESULT CALLBACK MediaPlayer::NotifyProcedure(HWND window, UINT message, WPARAM 
       0);
 }
 
+// A file on a local disk is checked before this returns: a wave or MIDI file
+// there plays, or is reported, at once, as always. The window hears of one
+// on a share when it is checked.
 void MediaPlayer::OpenAndPlay(const std::string& ansiPath) {
   Close();
-  if (NeedsTurning(ansiPath, DrillMedia::Sound)) return Prepare(ansiPath);
-  Play(*PreviewFile::For(ansiPath, DrillMedia::Sound), DeviceTypeFor(ansiPath));
+  std::shared_ptr<Preparation> preparation = Prepare(ansiPath);
+  if (OnLocalDisk(ansiPath) && preparation->WaitUntilChecked() == false) {
+    Drop(std::move(preparation));
+    return Play(PreviewFile::Source(ansiPath), DeviceTypeFor(ansiPath));
+  }
+  preparing_ = std::move(preparation);
 }
 
 // Each preparation is numbered: a ready message of one already dropped finds
 // another number, or none, and is ignored.
-void MediaPlayer::Prepare(const std::string& ansiPath) {
+std::shared_ptr<MediaPlayer::Preparation> MediaPlayer::Prepare(const std::string& ansiPath) {
   if (!notify_) notify_ = CreateNotifyWindow(this, NotifyProcedure);
   if (!notify_) throw AppError(MediaErrorText(MCIERR_OUT_OF_MEMORY));
-  auto preparation = std::make_unique<Preparation>();
-  const WPARAM number = ++lastPreparation_;
-  std::optional<PreviewFile>& result = preparation->result;
-  preparation->worker =
-      std::jthread([&result, ansiPath, notify = notify_, number](std::stop_token stop) noexcept {
-        try {
-          result = PreviewFile::For(ansiPath, DrillMedia::Sound, stop);
-        } catch (...) {
-          result.reset();  // out of memory or threads: reported as a sound not made
-        }
-        if (!stop.stop_requested()) PostMessageW(notify, kSoundReady, number, 0);
-      });
-  preparing_ = std::move(preparation);
+  auto preparation = std::make_shared<Preparation>(ansiPath, ++lastPreparation_);
+  try {
+    std::thread([preparation, notify = notify_] { MakeReady(preparation, notify); }).detach();
+  } catch (const std::system_error&) {
+    throw AppError(MediaErrorText(MCIERR_OUT_OF_MEMORY));
+  }
+  return preparation;
+}
+
+void MediaPlayer::Drop(std::shared_ptr<Preparation> preparation) {
+  preparation->stop.request_stop();
+  std::erase_if(dropped_, [](const std::shared_ptr<Preparation>& p) { return p->Ended(); });
+  dropped_.push_back(std::move(preparation));
 }
 
 void MediaPlayer::PlayPrepared(WPARAM preparation) {
-  if (!preparing_ || preparation != lastPreparation_) return;
-  preparing_->worker.join();
-  std::optional<PreviewFile> made = std::move(preparing_->result);
-  preparing_.reset();
+  if (!preparing_ || preparation != preparing_->number) return;
+  const std::shared_ptr<Preparation> ready = std::exchange(preparing_, nullptr);
+  std::optional<PreviewFile> made = ready->TakeResult();
   if (!made) throw AppError(MediaErrorText(MCIERR_INVALID_FILE));
-  Play(std::move(*made), "waveaudio");
+  const char* device = made->MadeFile().empty() ? DeviceTypeFor(ready->source) : "waveaudio";
+  Play(std::move(*made), device);
 }
 
 void MediaPlayer::Play(PreviewFile preview, const char* deviceType) {
@@ -136,7 +225,7 @@ void MediaPlayer::Play(PreviewFile preview, const char* deviceType) {
 
 // Closing also stops a sound still playing.
 void MediaPlayer::Close() {
-  preparing_.reset();
+  if (preparing_) Drop(std::exchange(preparing_, nullptr));
   if (deviceId_ != 0) SendMci(deviceId_, MCI_CLOSE, MCI_WAIT, nullptr);
   deviceId_ = 0;
   preview_.reset();
