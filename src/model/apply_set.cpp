@@ -92,10 +92,6 @@ bool ApplyRowOf(const EffectSet& set, const ApplyRow& row) {
 
 }  // namespace
 
-std::string FieldFilePath(std::string_view field) {
-  return IsRelativePath(field) ? PathInFolder(StartDir, field) : std::string(field);
-}
-
 bool ApplyCurrentSet() {
   const EffectSet& set = SetAt(CurrentSet);
   bool allInEffect = true;
