@@ -1,0 +1,59 @@
+#pragma once
+// Writing a zip front to back into a sequential sink, every entry's content
+// streamed from a source. OS-free.
+//
+// A stored entry's CRC-32 is found by a first read of its source, so its
+// local header holds the real CRC and sizes and any reader, one that streams
+// included, can find where it ends. A deflated entry is compressed once: its
+// local header says bit 3 and zeros, and a data descriptor with the CRC and
+// sizes follows the data (a deflate stream shows its own end). The central
+// directory always holds the real values.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "archive/byte_stream.h"
+#include "archive/zip_reader.h"
+
+namespace efx {
+
+enum class ZipMethod : std::uint16_t { Store = 0, Deflate = 8 };
+
+struct ZipEntrySpec {
+  std::string name;   // raw bytes, "/" between folders
+  bool utf8 = false;  // sets bit 11; else readers take the name as the code page
+  ZipMethod method = ZipMethod::Deflate;
+  std::uint16_t dosTime = 0;       // as FileTimeToDosDateTime gives them
+  std::uint16_t dosDate = 0x0021;  // 1980-01-01
+};
+
+class ZipWriter {
+ public:
+  // The sink must outlive the writer.
+  explicit ZipWriter(ByteSink& sink) : sink_(sink) {}
+
+  // Writes one entry with the whole of data's content. ReadFailed,
+  // WriteFailed, or TooLarge for what would need zip64 (an entry or an
+  // offset of 4 GiB, or 65535 entries); after an error the zip is unusable.
+  ZipError Add(const ZipEntrySpec& spec, ByteSource& data);
+  // Writes the central directory and the end record.
+  ZipError Finish();
+
+ private:
+  struct Written {
+    ZipEntrySpec spec;
+    std::uint16_t flags;
+    std::uint32_t crc;
+    std::uint64_t packedSize, size, localOffset;
+  };
+  bool Put(std::string_view bytes);
+  ZipError AddStored(Written& entry, ByteSource& data);
+  ZipError AddDeflated(Written& entry, ByteSource& data);
+
+  ByteSink& sink_;
+  std::uint64_t offset_ = 0;
+  std::vector<Written> written_;
+};
+
+}  // namespace efx
