@@ -21,8 +21,6 @@ namespace {
 // A longer name is never cut: a cut one could name a different file.
 constexpr std::size_t kMaxNameBytes = 259;
 constexpr DWORD kReadChunk = 64 * 1024;
-constexpr DWORD kUnwritableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                                        FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
 
 class FileHandle {
  public:
@@ -59,13 +57,6 @@ void WriteAll(HANDLE file, std::string_view bytes) {
     }
     bytes.remove_prefix(written);
   }
-}
-
-// The attribute check is our own: not every system refuses to replace such a
-// file for a privileged user.
-bool MayReplace(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes == INVALID_FILE_ATTRIBUTES || (attributes & kUnwritableAttributes) == 0;
 }
 
 // Written through to the disk: a crash right after the rename must not leave
@@ -145,8 +136,8 @@ bool Load(const std::function<HANDLE(const std::string&)>& open) {
 
 }  // namespace
 
-void LoadSetFile() {
-  Load([](const std::string& name) {
+bool LoadSetFile() {
+  return Load([](const std::string& name) {
     return CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
   });
@@ -160,7 +151,7 @@ bool LoadSetFileWithin(std::chrono::milliseconds openLimit) {
 
 void SaveSetFile(const std::string& path) {
   SetFileName = path;
-  if (path.size() > kMaxNameBytes || !MayReplace(path) ||
+  if (path.size() > kMaxNameBytes || !MayReplaceFile(path) ||
       !WriteThenReplace(path, EncodeSetFile(SetTable))) {
     SetFileName = kSaveFailed;
   }

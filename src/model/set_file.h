@@ -17,8 +17,8 @@ inline constexpr const char* kSaveFailed = "\x95\xdb\x91\xb6\x8e\xb8\x94\x73";
 // An open failure makes SetFileName "no file" and changes nothing else; so
 // does a device other than the null device (it could wait for ever).
 // A read error part-way throws IoError and leaves SetTable and CurrentSet as
-// they were.
-void LoadSetFile();
+// they were. True when the file was read.
+bool LoadSetFile();
 // The same, but an open that has not come back within openLimit (a server out
 // of reach) counts as an open failure; the file, should it open later, is
 // closed and not read. True when the file was read: a file named "no file"

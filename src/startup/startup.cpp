@@ -49,10 +49,10 @@ void StartWithDefaults() {
   StartDir = WithTrailingBackslash(CurrentDirectory());
 }
 
-void StartUp(const std::optional<std::string>& namedFile) {
+LoadOutcome StartUp(const std::optional<std::string>& namedFile) {
   StartWithDefaults();
   SetFileName = namedFile ? *namedFile : ReadLastFileRecord();
-  LoadSetFileWithin(kStartFileOpenLimit);
+  return LoadSetOrPack(kStartFileOpenLimit);
 }
 
 std::string CommandLineFileName(const std::wstring& name) {

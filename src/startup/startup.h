@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "model/set_loading.h"
 #include "model/start_dir.h"
 
 namespace efx {
@@ -15,8 +16,8 @@ void StartWithDefaults();
 // Defaults, start directory, then the first load: of namedFile when the
 // command line named one (empty: a name that could not be had, "no file"),
 // else of the file the last-file record names. teacher.ini is read only in
-// the second case.
-void StartUp(const std::optional<std::string>& namedFile = std::nullopt);
+// the second case. Either may be a pack.
+LoadOutcome StartUp(const std::optional<std::string>& namedFile = std::nullopt);
 
 // The set file named on the command line, as the file dialogs give a name:
 // a full path (a relative one belongs to the working directory) in the ANSI

@@ -1,6 +1,7 @@
 // The command buttons: initialise, load, save, apply, help and quit.
 #include "model/apply_set.h"
 #include "model/effect_set.h"
+#include "model/pack_open.h"
 #include "model/set_file.h"
 #include "model/start_dir.h"
 #include "startup/last_file_record.h"
@@ -45,20 +46,28 @@ void TForm1::Button4Click() {
 
 void TForm1::LoadSetFileNamed(const std::string& path) {
   SetFileName = path;
-  LoadSetFile();
+  const LoadOutcome outcome = LoadSetOrPack();
   ShowSet(CurrentSet);
   ShowFileName();
   // A file that could not be opened leaves the current set, and so the
   // selector, as they were; a full path is never "no file".
   if (SetFileName != kNoFile) SpinEdit1.SetValue(CurrentSet);
+  ReportRefusedPack(outcome, path);
 }
 
-// No save without the dialog: the user names the file every time.
+// No save without the dialog: the user names the file every time. A name
+// ending in ".zip" (the dialog's third type gives one) saves a pack.
 void TForm1::Button10Click() {
   std::optional<std::string> path = SaveDialog1.Execute(Handle());
   if (!path) return;
-  SaveSetFile(*path);
+  if (!IsPackName(*path)) {
+    SaveSetFile(*path);
+    ShowFileName();
+    return;
+  }
+  const std::vector<FieldRow> leftOut = SavePack(*path);
   ShowFileName();
+  if (SetFileName != kSaveFailed) ReportRowsLeftOut(leftOut);
 }
 
 void TForm1::SpeedButton1Click() {
