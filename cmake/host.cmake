@@ -8,7 +8,10 @@ if(EFX_TESTS)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   include(GoogleTest)
   enable_testing()
-  file(GLOB core_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/core/*.cpp)
+  # tests/host: what only the native build can do, such as running other
+  # zip tools on what the core writes.
+  file(GLOB core_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/core/*.cpp
+    ${CMAKE_SOURCE_DIR}/tests/host/*.cpp)
   add_executable(tests_core_host ${core_tests})
   target_include_directories(tests_core_host PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(tests_core_host PRIVATE efx_core GTest::gtest_main GTest::gmock)
@@ -33,6 +36,7 @@ endif()
 # Benchmarks measure the core as it ships: no sanitizers.
 add_library(efx_core_plain STATIC ${EFX_CORE_SOURCES})
 target_include_directories(efx_core_plain PUBLIC src)
+target_link_libraries(efx_core_plain PUBLIC ZLIB::ZLIB)
 target_compile_options(efx_core_plain PRIVATE -O2)
 file(GLOB EFX_HOST_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/host/*.cpp)
 foreach(bench_source IN LISTS EFX_HOST_BENCHES)

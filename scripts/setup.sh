@@ -16,7 +16,8 @@ packages=(
   gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-good:i386 gstreamer1.0-plugins-ugly:i386
   gstreamer1.0-libav:i386
   fuse3 libfuse3-dev gcc pkg-config
-  zip unzip
+  zip unzip libarchive-tools
+  zlib1g-dev libz-mingw-w64-dev
   python3
 )
 

@@ -25,7 +25,7 @@ enum class ZipError {
   Encrypted,          // an entry is encrypted
   UnknownMethod,      // neither stored (0) nor deflated (8)
   LocalHeaderDiffers, // the local header disagrees with the central directory
-  OutsideFile,        // an entry's data runs past its room in the file
+  OutsideFile,        // an entry's data runs past the file, or into the next entry
   BadData,            // the deflate stream is damaged or ends early
   TooLong,            // more content than declared: stopped there (a bomb)
   TooShort,           // less content than declared
@@ -49,9 +49,6 @@ struct ZipEntry {
   std::uint64_t size = 0;
   std::uint64_t localOffset = 0;  // of the local header
   std::uint64_t roomEnd = 0;      // the next entry's or the directory's offset
-
-  // A name ending in "/" or "\" names a folder, not a file.
-  bool IsFolder() const;
 };
 
 class ZipReader {
