@@ -93,3 +93,6 @@ ffmpeg -i tone48.wav -c:a flac tone.flac
 # An MP4 header, then no sound.
 { head -c 64 voice.m4a; printf 'no sound here %.0s' {1..300}; } >damaged.m4a
 rm mono.wav stereo.wav tone48.wav
+
+# Zips as Explorer and others make them, hostile ones among them.
+python3 "$(dirname "$(readlink -f "$0")")/make_test_packs.py" packs

@@ -106,18 +106,20 @@ class PackPlan {
       missing_.push_back({set, field});
       return;
     }
-    auto [known, isNew] = files_.try_emplace(*identity);
-    if (isNew) known->second = {file.path, names_.For(file.path)};
-    text.Assign(std::string(kPackMediaFolder) + "\\" + known->second.entry);
+    auto [known, isNew] = indexOf_.try_emplace(*identity, files_.size());
+    if (isNew) files_.push_back({file.path, names_.For(file.path)});
+    text.Assign(std::string(kPackMediaFolder) + "\\" + files_[known->second].entry);
   }
 
   const SetTableArray& Table() const { return *table_; }
-  const std::map<FileIdentity, PackedFile>& Files() const { return files_; }
+  // In the order the sets first name them.
+  const std::vector<PackedFile>& Files() const { return files_; }
   const std::vector<FieldRow>& Missing() const { return missing_; }
 
  private:
   std::unique_ptr<SetTableArray> table_;
-  std::map<FileIdentity, PackedFile> files_;
+  std::map<FileIdentity, std::size_t> indexOf_;
+  std::vector<PackedFile> files_;
   EntryNames names_;
   std::vector<FieldRow> missing_;
 };
@@ -156,7 +158,7 @@ class PackWriter {
   PackWriter(ByteSink& sink, const std::string& packPath) : zip_(sink), packPath_(packPath) {}
 
   bool Write(const PackPlan& plan) {
-    for (const auto& [identity, file] : plan.Files()) {
+    for (const PackedFile& file : plan.Files()) {
       if (!AddFile(file)) return false;
     }
     const std::string setFile = EncodeSetFile(plan.Table());

@@ -205,7 +205,9 @@ LoadOutcome LoadSetOrPackForSet(int n, std::chrono::milliseconds openLimit,
     SetFileName = kNoFile;
     return LoadOutcome::NotOpened;
   }
-  return UnpackInto(folder->Path(), n, openLimit);
+  const LoadOutcome outcome = UnpackInto(folder->Path(), n, openLimit);
+  if (outcome != LoadOutcome::Loaded) folder.reset();
+  return outcome;
 }
 
 }  // namespace efx
