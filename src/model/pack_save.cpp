@@ -10,6 +10,7 @@
 #include <set>
 #include <string_view>
 
+#include "archive/zip_name.h"
 #include "archive/zip_writer.h"
 #include "media/media_kind.h"
 #include "model/field_file.h"
@@ -62,7 +63,8 @@ std::string PlainAscii(std::string_view text, std::size_t limit) {
   return plain;
 }
 
-// The file's own name where it is plain ASCII, "file" otherwise; a number
+// The file's own name where it is plain ASCII and no device's, "file"
+// otherwise; a number
 // keeps two different files of one name apart. ASCII names read the same in
 // every unzip tool, whatever it takes a name's encoding to be.
 class EntryNames {
@@ -71,7 +73,8 @@ class EntryNames {
     const std::string_view name = source.substr(FolderPart(source).size());
     const std::string_view extension = ExtensionOf(name);
     std::string stem = PlainAscii(name.substr(0, name.size() - extension.size()), kMaxStemBytes);
-    if (stem.empty()) stem = "file";
+    // A device name (CON, NUL...) would be refused when the pack is opened.
+    if (stem.empty() || !SafeEntryPath(stem, false)) stem = "file";
     const std::string ext =
         extension.size() > 1 ? PlainAscii(extension.substr(1), 8) : std::string();
     for (int n = 1;; ++n) {

@@ -64,6 +64,14 @@ std::optional<TemporaryFolder> TemporaryFolder::Make() {
 TemporaryFolder::TemporaryFolder(TemporaryFolder&& other) noexcept
     : path_(std::exchange(other.path_, {})) {}
 
+TemporaryFolder& TemporaryFolder::operator=(TemporaryFolder&& other) noexcept {
+  if (this != &other) {
+    if (!path_.empty()) RemoveFolderTree(path_);
+    path_ = std::exchange(other.path_, {});
+  }
+  return *this;
+}
+
 TemporaryFolder::~TemporaryFolder() {
   if (!path_.empty()) RemoveFolderTree(path_);
 }

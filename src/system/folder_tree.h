@@ -19,7 +19,7 @@ class TemporaryFolder {
  public:
   static std::optional<TemporaryFolder> Make();
   TemporaryFolder(TemporaryFolder&& other) noexcept;
-  TemporaryFolder& operator=(TemporaryFolder&&) = delete;
+  TemporaryFolder& operator=(TemporaryFolder&& other) noexcept;
   TemporaryFolder(const TemporaryFolder&) = delete;
   ~TemporaryFolder();
 

@@ -6,6 +6,7 @@
 #include "model/start_dir.h"
 #include "startup/last_file_record.h"
 #include "system/ansi_path.h"
+#include "ui/controls/answering_wait.h"
 #include "ui/controls/warning_dialog.h"
 #include "ui/namset1.h"
 
@@ -46,7 +47,13 @@ void TForm1::Button4Click() {
 
 void TForm1::LoadSetFileNamed(const std::string& path) {
   SetFileName = path;
-  const LoadOutcome outcome = LoadSetOrPack();
+  LoadOutcome outcome = LoadOutcome::NotOpened;
+  // A pack of many photos takes a while to unpack: the window answers meanwhile.
+  if (IsPackName(path)) {
+    RunWhileAnswering(Handle(), [&outcome] { outcome = LoadSetOrPack(); });
+  } else {
+    outcome = LoadSetOrPack();
+  }
   ShowSet(CurrentSet);
   ShowFileName();
   // A file that could not be opened leaves the current set, and so the

@@ -98,6 +98,8 @@ class PackTest : public ::testing::Test {
       ASSERT_TRUE(MakeFolderPath(folder)) << folder;
     }
     SetEnvironmentVariableA("LOCALAPPDATA", appData_.c_str());
+    DrillsOwnFiles(teacherDrill_);
+    DrillsOwnFiles(otherDrill_);
     ResetAllSets();
     CurrentSet = 1;
     StartDir = teacherDrill_;
@@ -106,6 +108,14 @@ class PackTest : public ::testing::Test {
   void TearDown() override {
     SetEnvironmentVariableA("LOCALAPPDATA", nullptr);
     SetFileFolder.clear();
+  }
+
+  // What every PC's drill has, and the built-in defaults name.
+  static void DrillsOwnFiles(const std::string& drill) {
+    for (const char* name : {"seikai.bmp", "seikai.wav", "machigai.bmp", "machigai.wav",
+                             "mascotd.bmp"}) {
+      WriteBytes(drill + name, "the drill's own");
+    }
   }
 
   std::string Media(const std::string& name, const std::string& content) {
@@ -141,7 +151,6 @@ TEST_F(PackTest, APackSavedOnOnePcAppliesEveryRowOnAnother) {
   const std::string aNeko = Media("a\\neko.bmp", test::BitmapBytes(5, 3));
   const std::string bNeko = Media("b\\NEKO.bmp", test::BitmapBytes(3, 5));
   const std::string midi = Media("tune.mid", test::MidiBytes());
-  WriteBytes(teacherDrill_ + "seikai.bmp", "the drill's own");
   const Field fields3[5] = {Field::CorrectImage, Field::CorrectSound, Field::WrongImage,
                             Field::WrongSound, Field::NormalImage};
   const std::string set3[5] = {neko1, sound, aNeko, midi, bNeko};
@@ -317,7 +326,11 @@ TEST_F(PackTest, HostileNamesWriteNothingAnywhere) {
     }
     EXPECT_FALSE(ApplyCurrentSet());
   }
-  EXPECT_EQ(AllFiles(folder_.Path()), std::vector<std::string>{});
+  for (const std::string& file : AllFiles(folder_.Path())) {
+    EXPECT_TRUE(file.rfind(teacherDrill_, 0) == 0 || file.rfind(otherDrill_, 0) == 0)
+        << "only the drills' own files are there: " << file;
+  }
+  EXPECT_EQ(AllFiles(appData_), std::vector<std::string>{});
   EXPECT_FALSE(FileExists("C:\\evil.bmp"));
 }
 
