@@ -73,8 +73,8 @@ std::vector<std::string> MakeMedia(const std::string& folder) {
   std::vector<std::string> files;
   for (int i = 0; i < kPhotos + kRecordings; ++i) {
     const bool photo = i < kPhotos;
-    const std::string path = folder + (photo ? "photo" : "recording") + std::to_string(i) +
-                             (photo ? ".jpg" : ".wav");
+    const std::string path =
+        folder + (photo ? "photo" : "recording") + std::to_string(i) + (photo ? ".jpg" : ".wav");
     if (!WriteMedia(path, photo, 1234u + i)) return {};
     files.push_back(path);
   }
@@ -186,12 +186,12 @@ int main(int argc, char** argv) {
   const double packMedian = Median(packing), copyMedian = Median(copying);
   std::printf("%d files, %.1f MiB; pack %.1f MiB\n", kPhotos + kRecordings,
               files.size() * double(kFileBytes) / 1048576.0, FileSize(pack) / 1048576.0);
-  std::printf("packing %.3f s, plain copy %.3f s (medians of %d): %.2f x\n", packMedian,
-              copyMedian, runs, packMedian / copyMedian);
+  std::printf("packing %.3f s, plain copy %.3f s (medians of %d): %.2f x\n", packMedian, copyMedian,
+              runs, packMedian / copyMedian);
   std::printf("peak working set after packing: %.1f MiB\n", PeakWorkingSetMiB());
 
-  HWND window = CreateWindowExW(0, L"STATIC", L"pack", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
-                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND window = CreateWindowExW(0, L"STATIC", L"pack", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
   efx::LoadOutcome outcome = efx::LoadOutcome::NotOpened;
   AnswerWatch answering(window);
   const double opened = Seconds([&] {
@@ -199,8 +199,7 @@ int main(int argc, char** argv) {
     efx::ui::RunWhileAnswering(window, [&] { outcome = efx::LoadSetOrPack(); });
   });
   std::printf("opening the pack in the window: %.3f s (%s), longest without an answer %.3f s\n",
-              opened, outcome == efx::LoadOutcome::Loaded ? "loaded" : "FAILED",
-              answering.Stop());
+              opened, outcome == efx::LoadOutcome::Loaded ? "loaded" : "FAILED", answering.Stop());
   AnswerWatch blocked(window);
   const double onThread = Seconds([&] {
     efx::SetFileName = pack;
@@ -229,10 +228,11 @@ int main(int argc, char** argv) {
       FindClose(search);
     }
   }
-  std::printf("/apply 5 from the pack (%s): %.1f MiB read of the pack's %.1f MiB; set 5's files"
-              " %.1f MiB\n",
-              outcome == efx::LoadOutcome::Loaded ? "loaded" : "FAILED", read / 1048576.0,
-              FileSize(pack) / 1048576.0, taken / 1048576.0);
+  std::printf(
+      "/apply 5 from the pack (%s): %.1f MiB read of the pack's %.1f MiB; set 5's files"
+      " %.1f MiB\n",
+      outcome == efx::LoadOutcome::Loaded ? "loaded" : "FAILED", read / 1048576.0,
+      FileSize(pack) / 1048576.0, taken / 1048576.0);
   std::printf("peak working set: %.1f MiB\n", PeakWorkingSetMiB());
   return 0;
 }

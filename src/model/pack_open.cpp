@@ -24,8 +24,8 @@ using NameKey = std::wstring;
 NameKey KeyOf(const std::vector<std::string>& parts) {
   std::string joined;
   for (const std::string& part : parts) joined += (joined.empty() ? "" : "\\") + part;
-  const int length = MultiByteToWideChar(932, 0, joined.data(), static_cast<int>(joined.size()),
-                                         nullptr, 0);
+  const int length =
+      MultiByteToWideChar(932, 0, joined.data(), static_cast<int>(joined.size()), nullptr, 0);
   NameKey key(static_cast<std::size_t>(length), L'\0');
   MultiByteToWideChar(932, 0, joined.data(), static_cast<int>(joined.size()), key.data(), length);
   CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
@@ -98,7 +98,8 @@ struct Wanted {
 
 class Unpacker {
  public:
-  Unpacker(HANDLE pack, const std::string& folder) : source_(pack), zip_(source_), folder_(folder) {}
+  Unpacker(HANDLE pack, const std::string& folder)
+      : source_(pack), zip_(source_), folder_(folder) {}
 
   PackRefusal Run(std::optional<int> onlySet, SetTableArray& table) {
     if (zip_.Open() != ZipError::None) return PackRefusal::Damaged;

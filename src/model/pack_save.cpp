@@ -146,7 +146,8 @@ void StampNow(ZipEntrySpec& spec) {
   SYSTEMTIME now;
   GetLocalTime(&now);
   FILETIME local{};
-  if (SystemTimeToFileTime(&now, &local)) FileTimeToDosDateTime(&local, &spec.dosDate, &spec.dosTime);
+  if (SystemTimeToFileTime(&now, &local))
+    FileTimeToDosDateTime(&local, &spec.dosDate, &spec.dosTime);
 }
 
 // The set file's own name in the pack: the pack's, in the ANSI code page
@@ -178,8 +179,7 @@ class PackWriter {
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.IsOpen()) throw IoError(GetLastError());
     FileSource source(handle.Get());
-    ZipEntrySpec spec{std::string(kPackMediaFolder) + "/" + file.entry, false,
-                      MethodFor(source)};
+    ZipEntrySpec spec{std::string(kPackMediaFolder) + "/" + file.entry, false, MethodFor(source)};
     StampFrom(handle.Get(), spec);
     return zip_.Add(spec, source) == ZipError::None;
   }

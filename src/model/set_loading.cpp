@@ -118,7 +118,8 @@ std::wstring PacksFolder() {
 }
 
 // The pack's folders are "<key>-<n>": a new one for each opening, so that a
-// file of the last opening still in use (a sound playing) cannot mix in.
+// file of the last opening still in use (a sound playing) cannot mix in; the
+// older ones go once the new one is whole.
 class PackFolders {
  public:
   explicit PackFolders(const std::string& pack) {
@@ -129,14 +130,12 @@ class PackFolders {
     key_ = AnsiPath(PackKey(pack));
   }
 
-  // Empty when none could be made.
+  // Empty when none could be made. The names stay short: a picture applied
+  // from there must lie within 200 bytes.
   std::string MakeNew() {
     if (base_.empty()) return {};
-    const unsigned first = GetTickCount();
-    for (unsigned n = 0; n < 1000; ++n) {
-      char suffix[16];
-      std::snprintf(suffix, sizeof suffix, "-%08x", first + n);
-      const std::string path = base_ + key_ + suffix;
+    for (unsigned n = 1; n < 1000; ++n) {
+      const std::string path = base_ + key_ + "-" + std::to_string(n);
       if (CreateDirectoryA(path.c_str(), nullptr)) return path + "\\";
       if (GetLastError() != ERROR_ALREADY_EXISTS) break;
     }

@@ -62,8 +62,9 @@ void TForm1::ReportRefusedPack(LoadOutcome outcome, const std::string& pack) {
 
 void TForm1::ReportRowsLeftOut(const std::vector<FieldRow>& rows) {
   if (rows.empty()) return;
-  std::wstring text = L"次の絵・音はファイルが見つからないため、zipファイルに入れていません。"
-                      L"ほかのパソコンでは使えません。\n";
+  std::wstring text =
+      L"次の絵・音はファイルが見つからないため、zipファイルに入れていません。"
+      L"ほかのパソコンでは使えません。\n";
   for (std::size_t i = 0; i < rows.size() && i < kMostRowsNamed; ++i) {
     const FieldRow& row = rows[i];
     text += L"\nセット" + std::to_wstring(row.set) + L" " + FieldLabel(row.field) + L": " +

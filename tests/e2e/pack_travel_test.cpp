@@ -39,7 +39,8 @@ std::wstring Quoted(const std::string& ansiPath) {
 
 std::vector<std::pair<std::string, std::string>> Contents(const std::string& folder) {
   std::vector<std::pair<std::string, std::string>> files;
-  for (const std::string& name : FilesIn(folder)) files.emplace_back(name, ReadBytes(folder + name));
+  for (const std::string& name : FilesIn(folder))
+    files.emplace_back(name, ReadBytes(folder + name));
   return files;
 }
 
@@ -64,7 +65,8 @@ int TemporaryFolders() {
   int count = 0;
   for (const std::string& name : FilesIn(Ansi(temp))) {
     const std::string path = Ansi(temp) + name;
-    if (name.rfind("efx", 0) == 0 && (GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (name.rfind("efx", 0) == 0 &&
+        (GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY)) {
       ++count;
     }
   }
@@ -95,14 +97,17 @@ class PackTravelTest : public ::testing::Test {
     for (const std::string& folder : {teacherPc_, media_, teacherDrill_, otherPc_, otherDrill_}) {
       ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
     }
-    SetEnvironmentVariableA("LOCALAPPDATA", (otherPc_ + "AppData").c_str());
+    // Short, as a user's own is: applied files lie within 200 bytes.
+    ASSERT_TRUE(CreateDirectoryA(appData_.c_str(), nullptr));
+    SetEnvironmentVariableA("LOCALAPPDATA", appData_.c_str());
     const std::string names[5] = {Ansi(L"ねこ 表.bmp"), Ansi(L"正解 ソフト.wav"), "batu.bmp",
                                   Ansi(L"能力.wav"), Ansi(L"予定表\\mascot.bmp")};
     CreateDirectoryA((media_ + Ansi(L"予定表")).c_str(), nullptr);
     contents_ = {BitmapBytes(8, 6), WaveBytes(300), BitmapBytes(5, 7), WaveBytes(200),
                  BitmapBytes(6, 6)};
-    std::string setFile = "template\r\nseikai.bmp\r\nseikai.wav\r\nmachigai.bmp\r\n"
-                          "machigai.wav\r\nmascotd.bmp\r\n";
+    std::string setFile =
+        "template\r\nseikai.bmp\r\nseikai.wav\r\nmachigai.bmp\r\n"
+        "machigai.wav\r\nmascotd.bmp\r\n";
     for (int set = 1; set <= 20; ++set) {
       setFile += "set " + std::to_string(set) + "\r\n";
       for (int row = 0; row < 5; ++row) {
@@ -117,9 +122,18 @@ class PackTravelTest : public ::testing::Test {
       }
     }
     WriteBytes(setFile_, setFile);
+    for (const std::string& drill : {teacherDrill_, otherDrill_}) {
+      for (const char* name : {"seikai.bmp", "seikai.wav", "machigai.bmp", "machigai.wav",
+                               "mascotd.bmp"}) {
+        WriteBytes(drill + name, "the drill's own");
+      }
+    }
     YesterdaysFiles();
   }
-  void TearDown() override { SetEnvironmentVariableA("LOCALAPPDATA", nullptr); }
+  void TearDown() override {
+    SetEnvironmentVariableA("LOCALAPPDATA", nullptr);
+    RemoveTree(appData_);
+  }
 
   void YesterdaysFiles() {
     for (const char* name : kAppliedNames) {
@@ -151,16 +165,21 @@ class PackTravelTest : public ::testing::Test {
     SendMessageW(types, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(third));
     EXPECT_EQ(std::wstring(third), L"セットファイルと絵・音(*.zip)");
     SendMessageW(types, CB_SETCURSEL, 2, 0);
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(types));
+    for (WORD notification : {CBN_SELCHANGE, CBN_SELENDOK}) {
+      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, notification),
+                   reinterpret_cast<LPARAM>(types));
+    }
     ASSERT_TRUE(ChooseFile(dialog, Wide(pack_.substr(0, pack_.size() - 4))));
     // The one row whose file is gone is named after the save.
     const MessageBoxView leftOut = WaitForMessageBox(run.Id(), kTitle);
-    ASSERT_NE(leftOut.box, nullptr);
+    std::string shown;
+    for (const std::string& name : FilesIn(root_.Dir())) shown += name + "; ";
+    ASSERT_NE(leftOut.box, nullptr) << AnsiText(form.Edit1) << " | " << shown;
     EXPECT_NE(leftOut.text.find(L"セット4 正解音: " + Wide(media_) + L"gone.wav"),
               std::wstring::npos)
         << Ansi(leftOut.text);
     EXPECT_EQ(leftOut.text.find(L"セット3"), std::wstring::npos);
+    EXPECT_EQ(leftOut.text.find(L"セット1 "), std::wstring::npos) << "the drill's own travel as names";
     Press(ChildWithText(leftOut.box, L"Button", L"OK"));
     EXPECT_TRUE(WaitForAnsiText(form.Edit1, pack_));
     run.Terminate();
@@ -181,6 +200,8 @@ class PackTravelTest : public ::testing::Test {
   const std::string otherPc_ = root_.Dir() + Ansi(L"PC室の1台\\");
   const std::string otherDrill_ = otherPc_ + Ansi(L"計算練習 ソフト\\");
   const std::string pack_ = root_.Dir() + Ansi(L"持ち出し 表.zip");
+  const std::string appData_ =
+      WindowsPath("/tmp/efx-appdata-" + std::to_string(GetCurrentProcessId()));
   std::array<std::string, 5> contents_;
 };
 
@@ -194,7 +215,7 @@ TEST_F(PackTravelTest, APackSavedInTheWindowAppliesOnAnotherPcByApplyAndInTheWin
   ASSERT_TRUE(result.ended);
   EXPECT_EQ(result.code, 0u);
   ExpectSetThreeApplied();
-  EXPECT_EQ(FilesIn(otherDrill_).size(), 5u) << "a file was left in the drill's folder";
+  EXPECT_EQ(FilesIn(otherDrill_).size(), 10u) << "a file was left in the drill's folder";
   EXPECT_EQ(TemporaryFolders(), temporaryBefore) << "the temporary folder stayed";
 
   // efxtune.exe PACK.zip: the window opens on the pack, set 3 applies.
@@ -237,7 +258,9 @@ TEST_F(PackTravelTest, APackSavedInTheWindowAppliesOnAnotherPcByApplyAndInTheWin
   ASSERT_TRUE(form.StepSelectorTo(3));
   EXPECT_EQ(form.FieldTexts()[2].rfind("efxtune_files\\", 0), 0u) << form.FieldTexts()[2];
   ClickAt(form.SpeedButton1, {24, 24});
-  EXPECT_TRUE(WaitUntil([&] { return ReadBytes(otherDrill_ + "mascot.bmp") == contents_[4]; }));
+  EXPECT_TRUE(WaitUntil([&] { return ReadBytes(otherDrill_ + "mascot.bmp") == contents_[4]; }))
+      << AnsiText(form.Edit1) << " " << form.FieldTexts()[5] << " enabled "
+      << IsWindowEnabled(form.form);
   ExpectSetThreeApplied();
   run.Terminate();
 }
@@ -279,20 +302,13 @@ TEST_F(PackTravelTest, HostileAndDamagedZipsWriteNothingOutsideTheirFolder) {
     const wchar_t* box;  // a part of the window's box; nullptr for none
   };
   const Case cases[] = {
-      {"hostile-dotdot.zip", 1, nullptr},
-      {"hostile-backdotdot.zip", 1, nullptr},
-      {"hostile-deepdotdot.zip", 1, nullptr},
-      {"hostile-absolute.zip", 1, nullptr},
-      {"hostile-drive.zip", 1, nullptr},
-      {"hostile-server.zip", 1, nullptr},
-      {"hostile-device.zip", 1, nullptr},
-      {"hostile-stream.zip", 1, nullptr},
-      {"hostile-bomb.zip", 2, L"壊れている"},
-      {"hostile-crc.zip", 2, L"壊れている"},
-      {"hostile-setcrc.zip", 2, L"壊れている"},
-      {"not-a-zip.zip", 2, L"壊れている"},
-      {"no-set-file.zip", 2, L"入っていない"},
-      {"two-set-files.zip", 2, L"2つ以上"},
+      {"hostile-dotdot.zip", 1, nullptr},       {"hostile-backdotdot.zip", 1, nullptr},
+      {"hostile-deepdotdot.zip", 1, nullptr},   {"hostile-absolute.zip", 1, nullptr},
+      {"hostile-drive.zip", 1, nullptr},        {"hostile-server.zip", 1, nullptr},
+      {"hostile-device.zip", 1, nullptr},       {"hostile-stream.zip", 1, nullptr},
+      {"hostile-bomb.zip", 2, L"壊れている"},   {"hostile-crc.zip", 2, L"壊れている"},
+      {"hostile-setcrc.zip", 2, L"壊れている"}, {"not-a-zip.zip", 2, L"壊れている"},
+      {"no-set-file.zip", 2, L"入っていない"},  {"two-set-files.zip", 2, L"2つ以上"},
   };
   const int temporaryBefore = TemporaryFolders();
   const auto before = Contents(otherDrill_);
@@ -321,8 +337,8 @@ TEST_F(PackTravelTest, HostileAndDamagedZipsWriteNothingOutsideTheirFolder) {
   EXPECT_EQ(TemporaryFolders(), temporaryBefore);
   EXPECT_EQ(CountNamed(root_.Path(), "evil.bmp"), 0);
   EXPECT_EQ(CountNamed(TestMedia("packs"), "evil.bmp"), 0);
-  EXPECT_EQ(CountNamed(otherPc_ + "AppData", "bomb.bmp"), 0);
-  EXPECT_EQ(CountNamed(otherPc_ + "AppData", "picture.bmp"), 0);
+  EXPECT_EQ(CountNamed(appData_, "bomb.bmp"), 0);
+  EXPECT_EQ(CountNamed(appData_, "picture.bmp"), 0);
 }
 
 }  // namespace

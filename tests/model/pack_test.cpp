@@ -112,8 +112,8 @@ class PackTest : public ::testing::Test {
 
   // What every PC's drill has, and the built-in defaults name.
   static void DrillsOwnFiles(const std::string& drill) {
-    for (const char* name : {"seikai.bmp", "seikai.wav", "machigai.bmp", "machigai.wav",
-                             "mascotd.bmp"}) {
+    for (const char* name :
+         {"seikai.bmp", "seikai.wav", "machigai.bmp", "machigai.wav", "mascotd.bmp"}) {
       WriteBytes(drill + name, "the drill's own");
     }
   }
@@ -165,8 +165,7 @@ TEST_F(PackTest, APackSavedOnOnePcAppliesEveryRowOnAnother) {
 
   EXPECT_EQ(SetFileName, pack);
   EXPECT_EQ(SetTable, before) << "saving changes no field in the window";
-  const std::vector<FieldRow> expectedLeftOut = {{7, Field::WrongSound},
-                                                 {20, Field::NormalImage}};
+  const std::vector<FieldRow> expectedLeftOut = {{7, Field::WrongSound}, {20, Field::NormalImage}};
   EXPECT_EQ(leftOut, expectedLeftOut);
   const std::map<std::string, PackEntry> entries = PackEntries(pack);
   const std::string setEntry = Ansi(L"持ち出し 表.nam");
@@ -177,7 +176,7 @@ TEST_F(PackTest, APackSavedOnOnePcAppliesEveryRowOnAnother) {
   }
   const std::vector<std::string> expectedNames = {
       "efxtune_files/NEKO-2.bmp", "efxtune_files/file.jpg", "efxtune_files/file.wav",
-      "efxtune_files/neko.bmp", "efxtune_files/tune.mid", setEntry};
+      "efxtune_files/neko.bmp",   "efxtune_files/tune.mid", setEntry};
   ASSERT_EQ(names, expectedNames);
   EXPECT_EQ(entries.at("efxtune_files/file.jpg").method, 0) << "a JPEG is stored";
   EXPECT_EQ(entries.at("efxtune_files/file.jpg").content, photo);
@@ -204,8 +203,7 @@ TEST_F(PackTest, APackSavedOnOnePcAppliesEveryRowOnAnother) {
   EXPECT_EQ(ReadBytes(otherDrill_ + "batu1.wav"), test::MidiBytes());
   EXPECT_EQ(ReadBytes(otherDrill_ + "batu1.bmp"), test::BitmapBytes(5, 3));
   EXPECT_EQ(ReadBytes(otherDrill_ + "mascot.bmp"), test::BitmapBytes(3, 5));
-  EXPECT_EQ(LocateFieldFile(SetAt(7)[Field::CorrectImage].View()).place,
-            FieldPlace::BesideSetFile);
+  EXPECT_EQ(LocateFieldFile(SetAt(7)[Field::CorrectImage].View()).place, FieldPlace::BesideSetFile);
   EXPECT_EQ(SetAt(1)[Field::CorrectImage].View(), "seikai.bmp") << "the drill's own stays";
 }
 
@@ -227,7 +225,8 @@ TEST_F(PackTest, OpeningAPackAgainReplacesItsFolderAndTwoPacksNeverMix) {
               pack == first ? "one" : "two");
   }
   EXPECT_EQ(FilesIn(PacksFolder()).size(), 2u) << "one folder per pack";
-  EXPECT_FALSE(FileExists(folders[0])) << "opened again, the old folder goes";
+  EXPECT_NE(folders[2], folders[3]);
+  EXPECT_FALSE(FileExists(folders[2])) << "opened again, the old folder goes";
   EXPECT_TRUE(FileExists(folders[1]));
   EXPECT_TRUE(FileExists(folders[3]));
 }
