@@ -121,15 +121,23 @@ class AnswerWatch {
             longest_ = std::max(longest_.load(), Now() - start);
             Sleep(10);
           }
+          done_ = true;
         }) {}
+  // The window's thread answers the last message while it waits.
   double Stop() {
     stop_ = true;
+    while (!done_) {
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+      Sleep(1);
+    }
     thread_.join();
     return longest_;
   }
 
  private:
   std::atomic<bool> stop_{false};
+  std::atomic<bool> done_{false};
   std::atomic<double> longest_{0};
   std::thread thread_;
 };
@@ -156,6 +164,7 @@ double PeakWorkingSetMiB() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
   if (argc < 2) {
     std::printf("usage: pack_bench FOLDER [runs]\n");
     return 2;
