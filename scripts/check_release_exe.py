@@ -11,7 +11,9 @@ PE resource tree and fails when:
 - the manifest does not ask for common controls 6, or asks for DPI awareness;
 - the file name, the manifest or the version resource holds a word that makes
   Windows take a program without an execution level for an installer and ask
-  for an administrator.
+  for an administrator;
+- it imports a DLL that Windows does not ship (zlib, the compiler's runtime):
+  the release is one file that runs as it is copied.
 """
 import re
 import struct
@@ -22,6 +24,10 @@ RT_VERSION = 16
 RT_MANIFEST = 24
 MACHINE_I386 = 0x14C
 INSTALLER_WORDS = re.compile(r"setup|install|update|patch", re.IGNORECASE)
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "shell32.dll",
+               "ole32.dll", "oleaut32.dll", "advapi32.dll", "msvcrt.dll", "comdlg32.dll",
+               "winmm.dll", "shlwapi.dll", "windowscodecs.dll", "msacm32.dll", "mfplat.dll",
+               "mfreadwrite.dll", "ntdll.dll", "version.dll", "uxtheme.dll"}
 
 
 class PeImage:
@@ -34,6 +40,7 @@ class PeImage:
         optional_size = self.u16(pe + 20)
         optional = pe + 24
         directories = optional + (96 if self.u16(optional) == 0x10B else 112)
+        self.import_rva = self.u32(directories + 1 * 8)
         self.resource_rva = self.u32(directories + 2 * 8)
         table = optional + optional_size
         self.sections = [struct.unpack_from("<IIII", data, table + 40 * i + 8)
@@ -50,6 +57,17 @@ class PeImage:
             if address <= rva < address + max(virtual_size, raw_size):
                 return raw + rva - address
         raise ValueError(f"address {rva:#x} lies in no section")
+
+    def imported_dlls(self):
+        names = []
+        if not self.import_rva:
+            return names
+        descriptor = self.offset_of(self.import_rva)
+        while any(struct.unpack_from("<5I", self.data, descriptor)):
+            start = self.offset_of(self.u32(descriptor + 12))
+            names.append(self.data[start:self.data.index(b"\0", start)].decode("ascii"))
+            descriptor += 20
+        return names
 
     def resources(self, type_id):
         """The data of every resource of that type, all names and languages."""
@@ -119,12 +137,16 @@ def check(path):
     words = installer_words(path, manifests, image.resources(RT_VERSION))
     if words:
         problems.append("names " + ", ".join(words) + ": Windows would take it for an installer")
+    foreign = sorted(d for d in image.imported_dlls() if d.lower() not in SYSTEM_DLLS)
+    if foreign:
+        problems.append("imports " + ", ".join(foreign) + ", which Windows does not ship")
     kind = "32-bit" if is_32bit else "64-bit"
     level = levels[0] if levels else "none"
     for problem in problems:
         print(f"FAIL {path} ({kind}): {problem}")
     if not problems:
-        print(f"ok   {path} ({kind}): execution level {level}, common controls 6, not DPI-aware")
+        print(f"ok   {path} ({kind}): execution level {level}, common controls 6, "
+              "not DPI-aware, system DLLs only")
     return not problems
 
 

@@ -28,7 +28,8 @@ class ByteSink {
   virtual bool Write(const void* data, std::size_t size) = 0;
 };
 
-// A source over bytes already in memory (a set file, a test's zip).
+// A source over bytes already in memory (a set file, a test's zip), which
+// must outlive it.
 class MemorySource : public ByteSource {
  public:
   explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}

@@ -8,9 +8,9 @@
 
 namespace efx::zip {
 
-inline constexpr std::uint32_t kLocalSignature = 0x04034B50;      // "PK\3\4"
-inline constexpr std::uint32_t kCentralSignature = 0x02014B50;    // "PK\1\2"
-inline constexpr std::uint32_t kEndSignature = 0x06054B50;        // "PK\5\6"
+inline constexpr std::uint32_t kLocalSignature = 0x04034B50;    // "PK\3\4"
+inline constexpr std::uint32_t kCentralSignature = 0x02014B50;  // "PK\1\2"
+inline constexpr std::uint32_t kEndSignature = 0x06054B50;      // "PK\5\6"
 inline constexpr std::uint32_t kZip64LocatorSignature = 0x07064B50;
 inline constexpr std::uint32_t kDescriptorSignature = 0x08074B50;
 
@@ -35,13 +35,16 @@ inline constexpr std::size_t kChunkBytes = 64 * 1024;
 
 inline std::uint32_t Get(std::string_view bytes, std::size_t at, int size) {
   std::uint32_t value = 0;
-  for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  for (int i = size - 1; i >= 0; --i)
+    value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
   return value;
 }
 inline std::uint16_t Get16(std::string_view bytes, std::size_t at) {
   return static_cast<std::uint16_t>(Get(bytes, at, 2));
 }
-inline std::uint32_t Get32(std::string_view bytes, std::size_t at) { return Get(bytes, at, 4); }
+inline std::uint32_t Get32(std::string_view bytes, std::size_t at) {
+  return Get(bytes, at, 4);
+}
 
 inline void Put16(std::string& out, std::uint32_t value) {
   out += static_cast<char>(value & 0xFF);

@@ -7,9 +7,15 @@
 namespace efx {
 namespace {
 
-bool IsCp932Lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool IsCp932Trail(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
-bool IsCp932Single(unsigned char b) { return b < 0x80 || (b >= 0xA1 && b <= 0xDF); }
+bool IsCp932Lead(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+bool IsCp932Trail(unsigned char b) {
+  return b >= 0x40 && b <= 0xFC && b != 0x7F;
+}
+bool IsCp932Single(unsigned char b) {
+  return b < 0x80 || (b >= 0xA1 && b <= 0xDF);
+}
 
 // The length of the character at `at`, 0 when it is not valid.
 std::size_t Cp932Length(std::string_view name, std::size_t at) {
@@ -38,7 +44,9 @@ std::size_t Utf8Length(std::string_view name, std::size_t at) {
   return length;
 }
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char c) {
+  return c == '/' || c == '\\';
+}
 
 // Control characters, the stream and drive separator, and what Windows
 // allows in no name.
@@ -47,7 +55,9 @@ bool IsForbidden(char c) {
   return b < 0x20 || b == 0x7F || std::string_view(":<>\"|?*").find(c) != std::string_view::npos;
 }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Windows takes a device name with any extension, and with spaces before
 // it: "con .txt" opens the console. "." cannot be a second byte in either

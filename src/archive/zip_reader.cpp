@@ -33,8 +33,8 @@ bool ReadBytes(ByteSource& source, std::uint64_t offset, std::size_t size, std::
 ZipError FindEndRecord(ByteSource& source, EndRecord& end, std::string& tail) {
   const std::uint64_t size = source.Size();
   if (size < kEndBytes) return ZipError::NotAZip;
-  const std::size_t tailBytes = static_cast<std::size_t>(
-      std::min<std::uint64_t>(size, kEndBytes + kMaxCommentBytes));
+  const std::size_t tailBytes =
+      static_cast<std::size_t>(std::min<std::uint64_t>(size, kEndBytes + kMaxCommentBytes));
   const std::uint64_t tailStart = size - tailBytes;
   if (!ReadBytes(source, tailStart, tailBytes, tail)) return ZipError::ReadFailed;
   for (std::size_t at = tailBytes - kEndBytes + 1; at-- > 0;) {
@@ -49,7 +49,8 @@ ZipError FindEndRecord(ByteSource& source, EndRecord& end, std::string& tail) {
     end.directoryOffset = Get32(tail, at + 16);
     // A zip64 locator right before the end record means the values above
     // are placeholders.
-    if (at >= kZip64LocatorBytes && Get32(tail, at - kZip64LocatorBytes) == kZip64LocatorSignature) {
+    if (at >= kZip64LocatorBytes &&
+        Get32(tail, at - kZip64LocatorBytes) == kZip64LocatorSignature) {
       return ZipError::Zip64;
     }
     return ZipError::None;
@@ -172,7 +173,8 @@ ZipError CopyStored(ByteSource& source, std::uint64_t offset, const ZipEntry& en
                     CheckedOutput& output) {
   std::string chunk;
   for (std::uint64_t done = 0; done < entry.packedSize;) {
-    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkBytes, entry.packedSize - done));
+    const auto size =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kChunkBytes, entry.packedSize - done));
     if (!ReadBytes(source, offset + done, size, chunk)) return ZipError::ReadFailed;
     if (ZipError error = output.Take(reinterpret_cast<const unsigned char*>(chunk.data()), size);
         error != ZipError::None) {
@@ -193,7 +195,8 @@ ZipError Inflate(ByteSource& source, std::uint64_t offset, const ZipEntry& entry
   std::uint64_t fed = 0;
   for (;;) {
     if (stream.avail_in == 0 && fed < entry.packedSize) {
-      const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkBytes, entry.packedSize - fed));
+      const auto size =
+          static_cast<std::size_t>(std::min<std::uint64_t>(kChunkBytes, entry.packedSize - fed));
       if (!ReadBytes(source, offset + fed, size, in)) return ZipError::ReadFailed;
       fed += size;
       stream.next_in = reinterpret_cast<Bytef*>(in.data());
@@ -256,11 +259,11 @@ ZipError ZipReader::CheckLocalHeader(const ZipEntry& entry, std::uint64_t& dataO
   std::string header;
   if (!ReadBytes(source_, entry.localOffset, headerBytes, header)) return ZipError::ReadFailed;
   const std::uint16_t flags = Get16(header, 6);
-  const bool sameHead = Get32(header, 0) == kLocalSignature &&
-                        (flags & (kEncrypted | kHasDescriptor)) ==
-                            (entry.flags & (kEncrypted | kHasDescriptor)) &&
-                        Get16(header, 8) == entry.method && Get16(header, 26) == entry.name.size() &&
-                        std::string_view(header).substr(kLocalBytes) == entry.name;
+  const bool sameHead =
+      Get32(header, 0) == kLocalSignature &&
+      (flags & (kEncrypted | kHasDescriptor)) == (entry.flags & (kEncrypted | kHasDescriptor)) &&
+      Get16(header, 8) == entry.method && Get16(header, 26) == entry.name.size() &&
+      std::string_view(header).substr(kLocalBytes) == entry.name;
   // With a data descriptor, the local header may say zeros instead.
   const auto agrees = [&](std::size_t at, std::uint64_t central) {
     const std::uint32_t local = Get32(header, at);

@@ -14,23 +14,23 @@ namespace efx {
 
 enum class ZipError {
   None,
-  ReadFailed,         // the source could not give bytes it has
-  NotAZip,            // no end-of-central-directory record
-  Zip64,              // sizes, offsets or counts that need zip64
-  MultiDisk,          // an archive split over several disks
-  BadDirectory,       // the central directory is not well formed
-  TooManyEntries,     // more entries than ZipLimits::maxEntries
-  TooLarge,           // the declared unpacked sizes add up beyond the limit
-  Overlap,            // entries overlap one another or the central directory
-  Encrypted,          // an entry is encrypted
-  UnknownMethod,      // neither stored (0) nor deflated (8)
-  LocalHeaderDiffers, // the local header disagrees with the central directory
-  OutsideFile,        // an entry's data runs past the file, or into the next entry
-  BadData,            // the deflate stream is damaged or ends early
-  TooLong,            // more content than declared: stopped there (a bomb)
-  TooShort,           // less content than declared
-  BadCrc,             // the content's CRC-32 is not the declared one
-  WriteFailed,        // the sink refused the bytes
+  ReadFailed,          // the source could not give bytes it has
+  NotAZip,             // no end-of-central-directory record
+  Zip64,               // sizes, offsets or counts that need zip64
+  MultiDisk,           // an archive split over several disks
+  BadDirectory,        // the central directory is not well formed
+  TooManyEntries,      // more entries than ZipLimits::maxEntries
+  TooLarge,            // the declared unpacked sizes add up beyond the limit
+  Overlap,             // entries overlap one another or the central directory
+  Encrypted,           // an entry is encrypted
+  UnknownMethod,       // neither stored (0) nor deflated (8)
+  LocalHeaderDiffers,  // the local header disagrees with the central directory
+  OutsideFile,         // an entry's data runs past the file, or into the next entry
+  BadData,             // the deflate stream is damaged or ends early
+  TooLong,             // more content than declared: stopped there (a bomb)
+  TooShort,            // less content than declared
+  BadCrc,              // the content's CRC-32 is not the declared one
+  WriteFailed,         // the sink refused the bytes
 };
 
 // What a pack can ever need, well above it.
@@ -40,7 +40,7 @@ struct ZipLimits {
 };
 
 struct ZipEntry {
-  std::string name;  // the raw bytes: UTF-8 if utf8, else code page 932
+  std::string name;   // the raw bytes: UTF-8 if utf8, else code page 932
   bool utf8 = false;  // general-purpose bit 11
   std::uint16_t flags = 0;
   std::uint16_t method = 0;  // 0 stored, 8 deflated

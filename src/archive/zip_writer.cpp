@@ -22,7 +22,9 @@ std::uint16_t NeededVersion(const ZipEntrySpec& spec) {
   return spec.method == ZipMethod::Store ? kNeedsStored : kNeedsDeflated;
 }
 
-bool Fits32(std::uint64_t value) { return value < kNeedsZip64; }
+bool Fits32(std::uint64_t value) {
+  return value < kNeedsZip64;
+}
 
 // Reads the whole source chunk by chunk; false when a read fails.
 template <typename Use>
@@ -41,11 +43,13 @@ uLong Crc(uLong crc, const std::string& bytes) {
   return crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
 }
 
+// The fastest level: what a pack deflates (bitmaps, wave files) shrinks
+// nearly as much as at the default level, at several times the speed.
 class Deflater {
  public:
   Deflater() {
-    ok_ = deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
-                       Z_DEFAULT_STRATEGY) == Z_OK;
+    ok_ =
+        deflateInit2(&stream_, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
   }
   ~Deflater() {
     if (ok_) deflateEnd(&stream_);
@@ -116,7 +120,8 @@ std::string LocalHeader(const ZipEntrySpec& spec, std::uint16_t flags, std::uint
 ZipError ZipWriter::AddStored(Written& entry, ByteSource& data) {
   std::string chunk;
   uLong crc = crc32(0, nullptr, 0);
-  if (!EachChunk(data, chunk, [&](const std::string& bytes) { return crc = Crc(crc, bytes), true; })) {
+  if (!EachChunk(data, chunk,
+                 [&](const std::string& bytes) { return crc = Crc(crc, bytes), true; })) {
     return ZipError::ReadFailed;
   }
   entry.crc = static_cast<std::uint32_t>(crc);

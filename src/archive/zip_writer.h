@@ -4,10 +4,10 @@
 //
 // A stored entry's CRC-32 is found by a first read of its source, so its
 // local header holds the real CRC and sizes and any reader, one that streams
-// included, can find where it ends. A deflated entry is compressed once: its
-// local header says bit 3 and zeros, and a data descriptor with the CRC and
-// sizes follows the data (a deflate stream shows its own end). The central
-// directory always holds the real values.
+// included, can find where it ends. A deflated entry is compressed once, at
+// zlib's fastest level: its local header says bit 3 and zeros, and a data descriptor with the CRC
+// and sizes follows the data (a deflate stream shows its own end). The central directory always
+// holds the real values.
 #include <cstdint>
 #include <string>
 #include <string_view>
