@@ -162,3 +162,6 @@ for sound in voice.m4a rip.wma tone.flac chant.ogg; do
   { head -c 64 "$sound"; printf 'no sound here %.0s' {1..300}; } >"damaged.${sound#*.}"
 done
 rm mono.wav stereo.wav tone48.wav
+
+# Zips as Explorer and others make them, hostile ones among them.
+python3 "$(dirname "$(readlink -f "$0")")/make_test_packs.py" packs

@@ -134,10 +134,6 @@ bool RowsStandApart(const EffectSet& set) {
 
 }  // namespace
 
-std::string FieldFilePath(std::string_view field) {
-  return IsRelativePath(field) ? PathInFolder(StartDir, field) : std::string(field);
-}
-
 bool ApplyCurrentSet() {
   const EffectSet& set = SetAt(CurrentSet);
   const bool apart = RowsStandApart(set);

@@ -1,13 +1,7 @@
 #pragma once
-#include <string>
-#include <string_view>
+#include "model/field_file.h"
 
 namespace efx {
-
-// Where the file a field names is found: a relative path (the built-in
-// defaults are bare names) belongs to StartDir, since the file dialogs move
-// the working directory.
-std::string FieldFilePath(std::string_view field);
 
 // Copies the five files of set CurrentSet into StartDir under the fixed names
 // the drill program reads. True when every row that names a file has it in

@@ -23,8 +23,6 @@ namespace {
 // A longer name is never cut: a cut one could name a different file.
 constexpr std::size_t kMaxNameBytes = 259;
 constexpr DWORD kReadChunk = 64 * 1024;
-constexpr DWORD kUnwritableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                                        FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
 
 class FileHandle {
  public:
@@ -62,13 +60,6 @@ void WriteAll(HANDLE file, std::string_view bytes) {
     }
     bytes.remove_prefix(written);
   }
-}
-
-// The attribute check is our own: not every system refuses to replace such a
-// file for a privileged user.
-bool MayReplace(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes == INVALID_FILE_ATTRIBUTES || (attributes & kUnwritableAttributes) == 0;
 }
 
 // Written through to the disk: a crash right after the rename must not leave
@@ -127,39 +118,39 @@ bool ReadsAsAFile(HANDLE file, const std::string& name) {
 }
 
 // Opens the file named by SetFileName with `open` and reads it into SetTable.
-LoadOutcome Load(const std::function<HANDLE(const std::string&)>& open) {
+SetFileOpen Load(const std::function<HANDLE(const std::string&)>& open) {
   if (SetFileName.size() > kMaxNameBytes) {
     SetFileName = kNoFile;
-    return LoadOutcome::NotOpened;
+    return SetFileOpen::NotOpened;
   }
   FileHandle file(open(SetFileName));
   if (!file.IsOpen()) {
     const bool timedOut = GetLastError() == ERROR_TIMEOUT;
     SetFileName = kNoFile;
-    return timedOut ? LoadOutcome::TimedOut : LoadOutcome::NotOpened;
+    return timedOut ? SetFileOpen::TimedOut : SetFileOpen::NotOpened;
   }
   if (!ReadsAsAFile(file.Get(), SetFileName)) {
     SetFileName = kNoFile;
-    return LoadOutcome::NotOpened;
+    return SetFileOpen::NotOpened;
   }
   // A read error part-way must leave the real table untouched.
   auto scratch = std::make_unique<SetTableArray>();
   ReadTable(file.Get(), *scratch);
   SetTable = *scratch;
   CurrentSet = 1;
-  return LoadOutcome::Read;
+  return SetFileOpen::Read;
 }
 
 }  // namespace
 
-void LoadSetFile() {
-  Load([](const std::string& name) {
-    return CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-  });
+bool LoadSetFile() {
+  return Load([](const std::string& name) {
+           return CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+         }) == SetFileOpen::Read;
 }
 
-LoadOutcome LoadSetFileWithin(std::chrono::milliseconds openLimit) {
+SetFileOpen LoadSetFileWithin(std::chrono::milliseconds openLimit) {
   return Load([openLimit](const std::string& name) {
     return OpenExistingWithin(name, GENERIC_READ, FILE_SHARE_READ, openLimit);
   });
@@ -167,7 +158,7 @@ LoadOutcome LoadSetFileWithin(std::chrono::milliseconds openLimit) {
 
 void SaveSetFile(const std::string& path) {
   SetFileName = path;
-  if (path.size() > kMaxNameBytes || !MayReplace(path) ||
+  if (path.size() > kMaxNameBytes || !MayReplaceFile(path) ||
       !WriteThenReplace(path, EncodeSetFile(SetTable))) {
     SetFileName = kSaveFailed;
   }

@@ -17,17 +17,17 @@ inline constexpr const char* kSaveFailed = "\x95\xdb\x91\xb6\x8e\xb8\x94\x73";
 // An open failure makes SetFileName "no file" and changes nothing else; so
 // does a device other than the null device (it could wait for ever).
 // A read error part-way throws IoError and leaves SetTable and CurrentSet as
-// they were.
-void LoadSetFile();
+// they were. True when the file was read: a file named "no file" can be read too.
+bool LoadSetFile();
 
-// Read: a file named "no file" can be read too. TimedOut: its open had not
-// come back within the limit (a server out of reach), so the file may well be
-// there; NotOpened: any other open failure.
-enum class LoadOutcome { Read, NotOpened, TimedOut };
+// Read: as LoadSetFile. TimedOut: its open had not come back within the limit
+// (a server out of reach), so the file may well be there; NotOpened: any other
+// open failure.
+enum class SetFileOpen { Read, NotOpened, TimedOut };
 
 // LoadSetFile, but an open that has not come back within openLimit counts as
 // an open failure; the file, should it open later, is closed and not read.
-LoadOutcome LoadSetFileWithin(std::chrono::milliseconds openLimit);
+SetFileOpen LoadSetFileWithin(std::chrono::milliseconds openLimit);
 
 // SetFileName becomes path; writes SetTable there, flushed to the disk. A file
 // that cannot be created or replaced (read-only, hidden or system, held open

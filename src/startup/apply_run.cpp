@@ -9,6 +9,7 @@
 #include "model/apply_set.h"
 #include "model/effect_set.h"
 #include "model/set_file.h"
+#include "model/set_loading.h"
 #include "startup/last_file_record.h"
 #include "startup/startup.h"
 
@@ -41,10 +42,11 @@ void ShowNoBoxes() {
   std::signal(SIGABRT, EndOnAbort);
 }
 
-bool LoadSetFileOf(const ApplyCommand& command) {
+// A pack gives only set N's files, into a folder that goes when the run ends.
+bool LoadSetFileOf(const ApplyCommand& command, std::optional<TemporaryFolder>& packFiles) {
   StartWithDefaults();
   SetFileName = command.file ? CommandLineFileName(*command.file) : ReadLastFileRecord();
-  return LoadSetFileWithin(kSetFileOpenLimit) == LoadOutcome::Read;
+  return LoadSetOrPackForSet(command.set, kSetFileOpenLimit, packFiles) == LoadOutcome::Loaded;
 }
 
 // An empty set file reads as a table of empty sets.
@@ -57,7 +59,8 @@ bool NamesAFile(const EffectSet& set) {
 }
 
 int Apply(const ApplyCommand& command) {
-  if (!LoadSetFileOf(command)) return kExitNothingDone;
+  std::optional<TemporaryFolder> packFiles;
+  if (!LoadSetFileOf(command, packFiles)) return kExitNothingDone;
   CurrentSet = command.set;
   if (!NamesAFile(SetAt(CurrentSet))) return kExitNothingDone;
   suddenEndCode = kExitPartlyApplied;

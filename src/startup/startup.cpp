@@ -61,7 +61,7 @@ void StartWithDefaults() {
   StartDir = WithTrailingBackslash(CurrentDirectory());
 }
 
-void StartUp(const std::optional<std::string>& namedFile) {
+LoadOutcome StartUp(const std::optional<std::string>& namedFile) {
   StartWithDefaults();
   DropUnopenedRecord();
   // Explorer starts a program on a document (Open with, a drop on its icon)
@@ -71,7 +71,9 @@ void StartUp(const std::optional<std::string>& namedFile) {
   if (namedFile) StartDir = ProgramFolder().value_or(StartDir);
   const std::string name = namedFile ? *namedFile : ReadLastFileRecord();
   SetFileName = name;
-  if (LoadSetFileWithin(kStartFileOpenLimit) == LoadOutcome::TimedOut) KeepUnopenedRecord(name);
+  const LoadOutcome outcome = LoadSetOrPack(kStartFileOpenLimit);
+  if (outcome == LoadOutcome::TimedOut) KeepUnopenedRecord(name);
+  return outcome;
 }
 
 std::string CommandLineFileName(const std::wstring& name) {

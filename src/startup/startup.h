@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "model/set_loading.h"
 #include "model/start_dir.h"
 
 namespace efx {
@@ -20,10 +21,10 @@ void StartWithDefaults();
 // Defaults, start directory, then the first load: of namedFile when the
 // command line named one (empty: a name that could not be had, "no file"),
 // else of the file the last-file record names. teacher.ini is read only in
-// the second case. With a named file StartDir is the folder of efxtune.exe
-// (the working folder when that has no ANSI spelling). A file whose open
-// timed out stays the recorded one (KeepUnopenedRecord).
-void StartUp(const std::optional<std::string>& namedFile = std::nullopt);
+// the second case. Either may be a pack. With a named file StartDir is the
+// folder of efxtune.exe (the working folder when that has no ANSI spelling).
+// A file whose open timed out stays the recorded one (KeepUnopenedRecord).
+LoadOutcome StartUp(const std::optional<std::string>& namedFile = std::nullopt);
 
 // The set file named on the command line, as the file dialogs give a name:
 // a full path (a relative one belongs to the working directory) in the ANSI

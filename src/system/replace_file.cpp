@@ -62,6 +62,13 @@ bool MoveOver(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+bool MayReplaceFile(const std::string& path) {
+  constexpr DWORD kUnwritable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes == INVALID_FILE_ATTRIBUTES || (attributes & kUnwritable) == 0;
+}
+
 ReplaceOutcome ReplaceFileWith(const std::string& target, const FillFile& fill) {
   const std::string_view folder = FolderPart(target);
   if (folder.size() + kTempNameBytes > kMaxPathBytes) {

@@ -18,6 +18,11 @@ enum class ReplaceOutcome {
   Refused,    // the target stayed in use; it is as it was
 };
 
+// Whether a file may be replaced: none stands there, or one that is not
+// read-only, hidden or system (not every system refuses to replace such a file
+// for a privileged user), nor a folder.
+bool MayReplaceFile(const std::string& path);
+
 // Lets fill write a temporary file ("~XXXX.tmp", made with CREATE_NEW) beside
 // target and moves it over target with write-through, retrying for about a
 // second a replace refused by a program that holds target open for a moment.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "model/set_file.h"
+#include "startup/last_file_record.h"
 #include "startup/startup.h"
 #include "ui/controls/auto_select.h"
 #include "ui/controls/error_report.h"
@@ -83,7 +84,8 @@ int SetForSelectorValue(int value) {
 }
 
 FileDialogSpec SetFileDialog(FileDialogKind kind, const wchar_t* defaultExt) {
-  return {kind, L"namefile(*.nam)|*.nam|all file(*.*)|*.*", defaultExt};
+  return {kind, L"namefile(*.nam)|*.nam|all file(*.*)|*.*|セットファイルと絵・音(*.zip)|*.zip",
+          defaultExt};
 }
 
 }  // namespace
@@ -228,8 +230,9 @@ void TForm1::OnCommand(int id, int code) {
 
 void TForm1::FormCreate() {
   SetTextA(Control("Edit1"), "");
+  LoadOutcome outcome = LoadOutcome::Loaded;
   try {
-    StartUp(namedSetFile_);
+    outcome = StartUp(namedSetFile_);
   } catch (const std::exception&) {
     // Reported, and the window still shows set 1, the file name and hints.
     ReportCurrentException();
@@ -240,6 +243,10 @@ void TForm1::FormCreate() {
   auto rows = Form1Layout();
   for (size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].hint) SetHint(controls_[i], rows[i].hint);
+  }
+  // A refused pack is rare: its name is read again rather than kept.
+  if (IsRefusedPack(outcome)) {
+    ReportRefusedPack(outcome, namedSetFile_ ? *namedSetFile_ : ReadLastFileRecord());
   }
 }
 

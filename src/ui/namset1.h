@@ -7,8 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/effect_set.h"
+#include "model/pack_save.h"
+#include "model/set_loading.h"
 #include "ui/controls/file_dialog.h"
 #include "ui/controls/form_window.h"
 #include "ui/controls/media_player.h"
@@ -99,6 +102,8 @@ class TForm1 {
   void PlayFieldSound(Field field);
   void LoadSetFileNamed(const std::string& path);
   void ShowFileName();
+  void ReportRefusedPack(LoadOutcome outcome, const std::string& pack);
+  void ReportRowsLeftOut(const std::vector<FieldRow>& rows);
   void FormDestroy();
 
   std::optional<std::string> namedSetFile_;

@@ -1,8 +1,8 @@
 // The browse buttons of the set editor and files dropped on the window: a
 // chosen path goes into the current set at once; a chosen sound is also
 // played once. A path box opened again plays or shows its file.
-#include "model/apply_set.h"
 #include "model/effect_set.h"
+#include "model/field_file.h"
 #include "system/ansi_text.h"
 #include "ui/controls/dropped_file.h"
 #include "ui/controls/open_request.h"

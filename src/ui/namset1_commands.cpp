@@ -1,10 +1,12 @@
 // The command buttons: initialise, load, save, apply, help and quit.
 #include "model/apply_set.h"
 #include "model/effect_set.h"
+#include "model/pack_open.h"
 #include "model/set_file.h"
 #include "model/start_dir.h"
 #include "startup/last_file_record.h"
 #include "system/ansi_path.h"
+#include "ui/controls/answering_wait.h"
 #include "ui/controls/warning_dialog.h"
 #include "ui/namset1.h"
 
@@ -47,21 +49,35 @@ void TForm1::Button4Click() {
 void TForm1::LoadSetFileNamed(const std::string& path) {
   DropUnopenedRecord();
   SetFileName = path;
-  LoadSetFile();
+  LoadOutcome outcome = LoadOutcome::NotOpened;
+  // A pack of many photos takes a while to unpack: the window answers meanwhile.
+  if (IsPackName(path)) {
+    RunWhileAnswering(Handle(), [&outcome] { outcome = LoadSetOrPack(); });
+  } else {
+    outcome = LoadSetOrPack();
+  }
   ShowSet(CurrentSet);
   ShowFileName();
   // A file that could not be opened leaves the current set, and so the
   // selector, as they were; a full path is never "no file".
   if (SetFileName != kNoFile) SpinEdit1.SetValue(CurrentSet);
+  ReportRefusedPack(outcome, path);
 }
 
-// No save without the dialog: the user names the file every time.
+// No save without the dialog: the user names the file every time. A name
+// ending in ".zip" (the dialog's third type gives one) saves a pack.
 void TForm1::Button10Click() {
   std::optional<std::string> path = SaveDialog1.Execute(Handle());
   if (!path) return;
   DropUnopenedRecord();
-  SaveSetFile(*path);
+  if (!IsPackName(*path)) {
+    SaveSetFile(*path);
+    ShowFileName();
+    return;
+  }
+  const std::vector<FieldRow> leftOut = SavePack(*path);
   ShowFileName();
+  if (SetFileName != kSaveFailed) ReportRowsLeftOut(leftOut);
 }
 
 void TForm1::SpeedButton1Click() {

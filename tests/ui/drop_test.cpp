@@ -13,6 +13,7 @@
 #include "form_actions.h"
 #include "media_checks.h"
 #include "model/effect_set.h"
+#include "model/field_file.h"
 #include "model/set_file.h"
 #include "support/test_media.h"
 #include "system/app_error.h"
@@ -219,6 +220,29 @@ TEST_P(DropOnWindowTest, LoadsTheSetFileAsTheLoadButtonDoesAfterItsDialog) {
   EXPECT_EQ(TextOf(C("SpinEdit1")), L"1");
   EXPECT_EQ(SetAt(0)[Field::NormalImage].View(), "d0_5") << "the template comes from the file";
   EXPECT_FALSE(form_->MediaPlayer1.IsOpen());
+}
+
+// A pack dropped on the window opens as a set file does; its files are
+// found where it was unpacked, the file-name box shows the pack.
+TEST_F(DropTest, APackDroppedOnTheWindowOpensWithItsFiles) {
+  Open();
+  const std::string appData = folder_.Dir() + "appdata";
+  SetEnvironmentVariableA("LOCALAPPDATA", appData.c_str());
+  const std::string pack = TestMedia("packs\\explorer.zip");
+
+  EXPECT_TRUE(Drop({pack}, {{4, 200}}));
+
+  SetEnvironmentVariableA("LOCALAPPDATA", nullptr);
+  EXPECT_EQ(SetFileName, pack);
+  EXPECT_EQ(AnsiTextOf(C("Edit1")), pack);
+  EXPECT_EQ(Box(0), "3-2");
+  EXPECT_TRUE(IsWindowEnabled(Form())) << "the window answers again";
+  for (int f = 1; f < kFieldCount; ++f) {
+    const std::string found = FieldFilePath(SetAt(1).fields[f].View());
+    EXPECT_EQ(found.rfind(appData + "\\efxtune\\packs\\", 0), 0u) << found;
+    EXPECT_EQ(ReadBytes(found),
+              ReadBytes(TestMedia("packs\\explorer-row" + std::to_string(f - 1) + ".bin")));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, DropOnWindowTest,

@@ -446,8 +446,7 @@ const wchar_t* const kWindowsWords[] = {
     L"C:\\ProgramFiles(x86)",
 };
 
-// The type that packs add to the set-file dialogs: quoted before they are
-// merged. Remove once GuideFactsFormTest.PackTypeIsOfferedWhereTheTextsSay runs.
+// The type that packs add to the set-file dialogs.
 const wchar_t kPackType[] = L"セットファイルと絵・音(*.zip)";
 
 // Every 「word」 the texts quote is the window's own (a control's text or
@@ -455,7 +454,7 @@ const wchar_t kPackType[] = L"セットファイルと絵・音(*.zip)";
 // or a heading of the texts.
 TEST_F(GuideFactsFormTest, EveryQuotedWordIsOneTheTeacherSees) {
   Open();
-  std::set<std::wstring> seen = {Squeezed(ui::kForm1Caption), ui::kApplicationTitle, kPackType};
+  std::set<std::wstring> seen = {Squeezed(ui::kForm1Caption), ui::kApplicationTitle};
   for (const ui::ControlRow& row : ui::Form1Layout()) {
     if (row.text) seen.insert(Squeezed(row.text));
     if (row.hint) seen.insert(Squeezed(row.hint));
@@ -489,9 +488,8 @@ TEST_F(GuideFactsFormTest, EveryQuotedWordIsOneTheTeacherSees) {
   }
 }
 
-// Enable once the packs are merged (and drop kPackType from the quoted
-// words above): the set-file dialogs then offer the type the recipes name.
-TEST_F(GuideFactsFormTest, DISABLED_PackTypeIsOfferedWhereTheTextsSay) {
+// The set-file dialogs offer the type the recipes name.
+TEST_F(GuideFactsFormTest, PackTypeIsOfferedWhereTheTextsSay) {
   Open();
   const std::vector<std::wstring> saveTypes = OfferedFilters(C("Button10"));
   const std::vector<std::wstring> loadTypes = OfferedFilters(C("Button4"));

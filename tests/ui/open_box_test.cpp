@@ -13,6 +13,7 @@
 #include "form_actions.h"
 #include "media_checks.h"
 #include "model/effect_set.h"
+#include "model/field_file.h"
 #include "mouse.h"
 #include "support/hard_names.h"
 #include "system/app_error.h"
@@ -123,8 +124,9 @@ class OpenBoxTest : public FormTest {
 
 // Bare names are found in the start folder although a file dialog has moved
 // the working directory, where files of the same names wait; full paths are
-// used as they stand, in a folder whose name ends in the byte of "\".
-enum class Where { DefaultNameInStartDir, FullPathInHardFolder };
+// used as they stand, in a folder whose name ends in the byte of "\"; a full
+// path whose file is gone is found by its name beside the set file.
+enum class Where { DefaultNameInStartDir, FullPathInHardFolder, MovedBesideTheSetFile };
 
 class OpenBoxCaseTest : public OpenBoxTest,
                         public ::testing::WithParamInterface<std::tuple<BoxCase, How, Where>> {
@@ -142,7 +144,12 @@ class OpenBoxCaseTest : public OpenBoxTest,
     CreateDirectoryA(folder.c_str(), nullptr);
     std::string path =
         Make(folder + "\\" + kHardNames[0].bytes + c.extension, MediaBytes(c, c.extension));
-    Put(c.field, path);
+    if (where == Where::MovedBesideTheSetFile) {
+      SetFileFolder = folder + "\\";
+      Put(c.field, std::string("C:\\gone\\") + kHardNames[0].bytes + c.extension);
+    } else {
+      Put(c.field, path);
+    }
     return path;
   }
 };
@@ -187,6 +194,18 @@ TEST_P(OpenBoxCaseTest, PlaysTheSoundOrShowsThePictureAtItsSizeAndStoresNothing)
   EXPECT_EQ(GetFocus(), C(c.box)) << "the focus is back in the box";
 }
 
+const char* NameOf(Where where) {
+  switch (where) {
+    case Where::DefaultNameInStartDir:
+      return "DefaultName";
+    case Where::FullPathInHardFolder:
+      return "HardPath";
+    case Where::MovedBesideTheSetFile:
+      break;
+  }
+  return "MovedBesideSetFile";
+}
+
 void PrintTo(const std::tuple<BoxCase, How, Where>& p, std::ostream* os) {
   *os << std::get<0>(p).box << " " << NameOf(std::get<1>(p));
 }
@@ -194,11 +213,11 @@ void PrintTo(const std::tuple<BoxCase, How, Where>& p, std::ostream* os) {
 INSTANTIATE_TEST_SUITE_P(
     Boxes, OpenBoxCaseTest,
     ::testing::Combine(::testing::ValuesIn(kBoxes), ::testing::Values(How::DoubleClick, How::F4),
-                       ::testing::Values(Where::DefaultNameInStartDir,
-                                         Where::FullPathInHardFolder)),
+                       ::testing::Values(Where::DefaultNameInStartDir, Where::FullPathInHardFolder,
+                                         Where::MovedBesideTheSetFile)),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).box) + NameOf(std::get<1>(info.param)) +
-             (std::get<2>(info.param) == Where::DefaultNameInStartDir ? "DefaultName" : "HardPath");
+             NameOf(std::get<2>(info.param));
     });
 
 class DamagedSoundTest : public OpenBoxTest,

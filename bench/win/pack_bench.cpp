@@ -1,0 +1,247 @@
+// A set file whose sets name about 100 MB of photos and recordings: packing
+// it against a plain copy of the same files, in turns in the same runs; the
+// longest the window goes without answering while it opens the pack (another
+// thread sends it WM_NULL every 10 ms), against the same open on the
+// window's thread; the bytes /apply N reads from the pack against the pack's
+// size; the peak working set.
+// Usage: pack_bench FOLDER [runs] (a Windows path)
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/effect_set.h"
+#include "model/field_file.h"
+#include "model/pack_save.h"
+#include "model/set_file.h"
+#include "model/set_loading.h"
+#include "model/start_dir.h"
+#include "seconds.h"
+#include "system/ansi_path.h"
+#include "system/folder_tree.h"
+#include "ui/controls/answering_wait.h"
+
+namespace {
+
+constexpr int kPhotos = 16;
+constexpr int kRecordings = 4;
+constexpr std::size_t kFileBytes = 5 << 20;  // 20 files, 100 MiB
+constexpr std::size_t kChunk = 1 << 20;
+
+double Now() {
+  LARGE_INTEGER frequency, now;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&now);
+  return double(now.QuadPart) / double(frequency.QuadPart);
+}
+
+// Photos are noise behind a JPEG signature (stored as they are); recordings
+// a tone with noise behind a wave header (deflated, as a real one).
+bool WriteMedia(const std::string& path, bool photo, std::uint32_t seed) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  std::string chunk(kChunk, '\0');
+  bool ok = true;
+  for (std::size_t written = 0; ok && written < kFileBytes; written += kChunk) {
+    for (std::size_t i = 0; i < kChunk; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      chunk[i] = photo ? static_cast<char>(seed >> 24)
+                       : static_cast<char>(((i / 2) % 64) * 3 + ((seed >> 29) & 3));
+    }
+    if (written == 0) {
+      const std::string head = photo ? std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11)
+                                     : std::string("RIFF\0\0\0\0WAVEfmt ", 16);
+      chunk.replace(0, head.size(), head);
+    }
+    DWORD done = 0;
+    ok = WriteFile(file, chunk.data(), kChunk, &done, nullptr) && done == kChunk;
+  }
+  CloseHandle(file);
+  return ok;
+}
+
+std::vector<std::string> MakeMedia(const std::string& folder) {
+  std::vector<std::string> files;
+  for (int i = 0; i < kPhotos + kRecordings; ++i) {
+    const bool photo = i < kPhotos;
+    const std::string path =
+        folder + (photo ? "photo" : "recording") + std::to_string(i) + (photo ? ".jpg" : ".wav");
+    if (!WriteMedia(path, photo, 1234u + i)) return {};
+    files.push_back(path);
+  }
+  return files;
+}
+
+void NameThemInTheSets(const std::vector<std::string>& files) {
+  efx::ResetAllSets();
+  const efx::Field rows[5] = {efx::Field::CorrectImage, efx::Field::CorrectSound,
+                              efx::Field::WrongImage, efx::Field::WrongSound,
+                              efx::Field::NormalImage};
+  for (int set = 1; set < efx::kSetCount; ++set) {
+    for (int row = 0; row < 5; ++row) {
+      const bool sound = row == 1 || row == 3;
+      const int index = sound ? kPhotos + (set + row) % kRecordings : (set * 3 + row) % kPhotos;
+      efx::SetAt(set)[rows[row]].Assign(files[index]);
+    }
+  }
+}
+
+double CopyAll(const std::vector<std::string>& files, const std::string& folder) {
+  efx::RemoveFolderTree(folder);
+  CreateDirectoryA(folder.c_str(), nullptr);
+  return Seconds([&] {
+    for (const std::string& file : files) {
+      CopyFileA(file.c_str(), (folder + file.substr(file.rfind('\\') + 1)).c_str(), FALSE);
+    }
+  });
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+class AnswerWatch {
+ public:
+  explicit AnswerWatch(HWND window)
+      : thread_([this, window] {
+          while (!stop_) {
+            const double start = Now();
+            DWORD_PTR result = 0;
+            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 600000, &result);
+            longest_ = std::max(longest_.load(), Now() - start);
+            Sleep(10);
+          }
+          done_ = true;
+        }) {}
+  // The window's thread answers the last message while it waits.
+  double Stop() {
+    stop_ = true;
+    while (!done_) {
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+      Sleep(1);
+    }
+    thread_.join();
+    return longest_;
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> done_{false};
+  std::atomic<double> longest_{0};
+  std::thread thread_;
+};
+
+std::uint64_t FileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+  return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
+
+std::uint64_t BytesReadSoFar() {
+  IO_COUNTERS counters{};
+  GetProcessIoCounters(GetCurrentProcess(), &counters);
+  return counters.ReadTransferCount;
+}
+
+double PeakWorkingSetMiB() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return counters.PeakWorkingSetSize / 1048576.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  if (argc < 2) {
+    std::printf("usage: pack_bench FOLDER [runs]\n");
+    return 2;
+  }
+  const std::string folder = efx::WithTrailingBackslash(argv[1]);
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  const std::string media = folder + "media\\", drill = folder + "drill\\";
+  CreateDirectoryA(media.c_str(), nullptr);
+  CreateDirectoryA(drill.c_str(), nullptr);
+  SetEnvironmentVariableA("LOCALAPPDATA", (folder + "appdata").c_str());
+  const std::vector<std::string> files = MakeMedia(media);
+  if (files.empty()) {
+    std::printf("could not write the media\n");
+    return 1;
+  }
+  efx::StartDir = drill;
+  NameThemInTheSets(files);
+  const std::string pack = folder + "room.zip";
+  std::vector<double> packing, copying;
+  for (int run = 0; run < runs; ++run) {
+    copying.push_back(CopyAll(files, folder + "copy\\"));
+    packing.push_back(Seconds([&] { efx::SavePack(pack); }));
+    if (efx::SetFileName != pack) {
+      std::printf("the pack was not written\n");
+      return 1;
+    }
+  }
+  const double packMedian = Median(packing), copyMedian = Median(copying);
+  std::printf("%d files, %.1f MiB; pack %.1f MiB\n", kPhotos + kRecordings,
+              files.size() * double(kFileBytes) / 1048576.0, FileSize(pack) / 1048576.0);
+  std::printf("packing %.3f s, plain copy %.3f s (medians of %d): %.2f x\n", packMedian, copyMedian,
+              runs, packMedian / copyMedian);
+  std::printf("peak working set after packing: %.1f MiB\n", PeakWorkingSetMiB());
+
+  HWND window = CreateWindowExW(0, L"STATIC", L"pack", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+  efx::LoadOutcome outcome = efx::LoadOutcome::NotOpened;
+  AnswerWatch answering(window);
+  const double opened = Seconds([&] {
+    efx::SetFileName = pack;
+    efx::ui::RunWhileAnswering(window, [&] { outcome = efx::LoadSetOrPack(); });
+  });
+  std::printf("opening the pack in the window: %.3f s (%s), longest without an answer %.3f s\n",
+              opened, outcome == efx::LoadOutcome::Loaded ? "loaded" : "FAILED", answering.Stop());
+  AnswerWatch blocked(window);
+  const double onThread = Seconds([&] {
+    efx::SetFileName = pack;
+    outcome = efx::LoadSetOrPack();
+  });
+  std::printf("the same on the window's thread: %.3f s, longest without an answer %.3f s\n",
+              onThread, blocked.Stop());
+  DestroyWindow(window);
+
+  std::optional<efx::TemporaryFolder> setFiles;
+  efx::SetFileName = pack;
+  const std::uint64_t before = BytesReadSoFar();
+  outcome = efx::LoadSetOrPackForSet(5, std::chrono::seconds(10), setFiles);
+  const std::uint64_t read = BytesReadSoFar() - before;
+  std::uint64_t taken = 0;
+  if (setFiles) {
+    const std::string unpacked = setFiles->Path() + efx::kPackMediaFolder + "\\";
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((unpacked + "*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+          taken += FileSize(unpacked + found.cFileName);
+        }
+      } while (FindNextFileA(search, &found));
+      FindClose(search);
+    }
+  }
+  std::printf(
+      "/apply 5 from the pack (%s): %.1f MiB read of the pack's %.1f MiB; set 5's files"
+      " %.1f MiB\n",
+      outcome == efx::LoadOutcome::Loaded ? "loaded" : "FAILED", read / 1048576.0,
+      FileSize(pack) / 1048576.0, taken / 1048576.0);
+  std::printf("peak working set: %.1f MiB\n", PeakWorkingSetMiB());
+  return 0;
+}

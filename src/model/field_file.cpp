@@ -1,0 +1,65 @@
+#include "model/field_file.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "model/drill_file_names.h"
+#include "model/start_dir.h"
+#include "system/ansi_path.h"
+#include "system/file_identity.h"
+
+namespace efx {
+
+std::string SetFileFolder;
+
+namespace {
+
+bool IsFile(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::string StoredPath(std::string_view field) {
+  return IsRelativePath(field) ? PathInFolder(StartDir, field) : std::string(field);
+}
+
+// A relative field as it stands, an absolute one by its file name alone.
+std::string_view NameBesideSetFile(std::string_view field) {
+  if (IsRelativePath(field)) return field;
+  const std::size_t cut = LastSeparator(field);
+  return field.substr(cut == std::string_view::npos ? 0 : cut + 1);
+}
+
+bool IsAppliedFile(const std::string& path) {
+  return std::any_of(kDrillFileNames.begin(), kDrillFileNames.end(), [&](const char* name) {
+    return IsSameFile(path, PathInFolder(StartDir, name));
+  });
+}
+
+}  // namespace
+
+FieldFile LocateFieldFile(std::string_view field) {
+  std::string stored = StoredPath(field);
+  if (IsFile(stored)) return {std::move(stored), FieldPlace::Stored};
+  const std::string_view name = NameBesideSetFile(field);
+  if (!SetFileFolder.empty() && !name.empty()) {
+    std::string beside = PathInFolder(SetFileFolder, name);
+    if (IsFile(beside) && !IsAppliedFile(beside)) return {beside, FieldPlace::BesideSetFile};
+  }
+  return {std::move(stored), FieldPlace::Missing};
+}
+
+std::string FieldFilePath(std::string_view field) {
+  return LocateFieldFile(field).path;
+}
+
+std::string FolderOfSetFile(const std::string& name) {
+  char full[MAX_PATH];
+  char* namePart = nullptr;
+  const DWORD length = GetFullPathNameA(name.c_str(), MAX_PATH, full, &namePart);
+  if (length == 0 || length >= MAX_PATH || namePart == nullptr) return {};
+  return std::string(full, namePart);
+}
+
+}  // namespace efx

@@ -1,0 +1,41 @@
+#pragma once
+// Where the file a field names is found. A set file handed on, or moved with
+// its pictures and sounds, still names them where they were on the teacher's
+// PC: they are looked for beside the set file too, as a document's moved
+// links are. Every caller (apply, the path boxes, the packer) asks here.
+#include <string>
+#include <string_view>
+
+namespace efx {
+
+// The folder of the set file the table was last loaded from, with its "\"
+// (for a pack, the folder its set file was unpacked into); empty when none.
+// Nothing is ever written back because of a file found there.
+extern std::string SetFileFolder;
+
+enum class FieldPlace {
+  Stored,         // at the stored path; a relative one in StartDir
+  BesideSetFile,  // not there, but in SetFileFolder
+  Missing,        // nowhere: the path is the stored one
+};
+
+struct FieldFile {
+  std::string path;
+  FieldPlace place;
+};
+
+// A field whose file exists at its stored path always means that file. Else
+// a relative field is looked for in SetFileFolder, an absolute one by its
+// file name there; a file found so is never one that applying writes into
+// StartDir (a set file kept in the drill's folder must not take the last
+// apply's maru1.bmp for its own).
+FieldFile LocateFieldFile(std::string_view field);
+
+// The path to open for a field: where it is found, else where it is stored.
+std::string FieldFilePath(std::string_view field);
+
+// The folder that holds the named set file, a relative name belonging to the
+// working directory; empty when it cannot be had.
+std::string FolderOfSetFile(const std::string& name);
+
+}  // namespace efx

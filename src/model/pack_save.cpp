@@ -1,0 +1,217 @@
+#include "model/pack_save.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string_view>
+
+#include "archive/zip_name.h"
+#include "archive/zip_writer.h"
+#include "media/media_kind.h"
+#include "model/field_file.h"
+#include "model/set_file.h"
+#include "model/set_file_codec.h"
+#include "system/ansi_path.h"
+#include "system/app_error.h"
+#include "system/file_identity.h"
+#include "system/file_stream.h"
+#include "system/replace_file.h"
+
+namespace efx {
+namespace {
+
+constexpr Field kMediaFields[] = {Field::CorrectImage, Field::CorrectSound, Field::WrongImage,
+                                  Field::WrongSound, Field::NormalImage};
+constexpr std::size_t kMaxNameBytes = 259;
+constexpr std::size_t kMaxStemBytes = 40;
+
+struct PackedFile {
+  std::string source;
+  std::string entry;  // below kPackMediaFolder
+};
+
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() {
+    if (IsOpen()) CloseHandle(handle_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+bool IsPlainAscii(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+}
+
+std::string PlainAscii(std::string_view text, std::size_t limit) {
+  std::string plain;
+  for (char c : text) {
+    if (!IsPlainAscii(c) || plain.size() == limit) return {};
+    plain += c;
+  }
+  return plain;
+}
+
+// The file's own name where it is plain ASCII and no device's, "file"
+// otherwise; a number
+// keeps two different files of one name apart. ASCII names read the same in
+// every unzip tool, whatever it takes a name's encoding to be.
+class EntryNames {
+ public:
+  std::string For(std::string_view source) {
+    const std::string_view name = source.substr(FolderPart(source).size());
+    const std::string_view extension = ExtensionOf(name);
+    std::string stem = PlainAscii(name.substr(0, name.size() - extension.size()), kMaxStemBytes);
+    // A device name (CON, NUL...) would be refused when the pack is opened.
+    if (stem.empty() || !SafeEntryPath(stem, false)) stem = "file";
+    const std::string ext =
+        extension.size() > 1 ? PlainAscii(extension.substr(1), 8) : std::string();
+    for (int n = 1;; ++n) {
+      std::string entry = n == 1 ? stem : stem + "-" + std::to_string(n);
+      if (!ext.empty()) entry += "." + ext;
+      std::string key = entry;
+      for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (used_.insert(key).second) return entry;
+    }
+  }
+
+ private:
+  std::set<std::string> used_;
+};
+
+// Which files go in, and the table as the pack's set file holds it.
+class PackPlan {
+ public:
+  PackPlan() : table_(std::make_unique<SetTableArray>(SetTable)) {}
+
+  void Take(int set, Field field) {
+    FieldText& text = (*table_)[set][field];
+    if (text.Size() == 0) return;
+    const FieldFile file = LocateFieldFile(text.View());
+    if (file.place == FieldPlace::Missing) {
+      missing_.push_back({set, field});
+      return;
+    }
+    if (file.place == FieldPlace::Stored && IsRelativePath(text.View())) return;
+    const std::optional<FileIdentity> identity = FileIdentityOf(file.path);
+    if (!identity) {
+      missing_.push_back({set, field});
+      return;
+    }
+    auto [known, isNew] = indexOf_.try_emplace(*identity, files_.size());
+    if (isNew) files_.push_back({file.path, names_.For(file.path)});
+    text.Assign(std::string(kPackMediaFolder) + "\\" + files_[known->second].entry);
+  }
+
+  const SetTableArray& Table() const { return *table_; }
+  // In the order the sets first name them.
+  const std::vector<PackedFile>& Files() const { return files_; }
+  const std::vector<FieldRow>& Missing() const { return missing_; }
+
+ private:
+  std::unique_ptr<SetTableArray> table_;
+  std::map<FileIdentity, std::size_t> indexOf_;
+  std::vector<PackedFile> files_;
+  EntryNames names_;
+  std::vector<FieldRow> missing_;
+};
+
+// Pictures and sounds already compressed gain nothing from deflate.
+ZipMethod MethodFor(FileSource& source) {
+  std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(source.Size(), kSniffBytes)),
+                   '\0');
+  if (!source.ReadAt(0, head.data(), head.size())) return ZipMethod::Deflate;
+  return SniffMedia(head) == MediaKind::Other ? ZipMethod::Deflate : ZipMethod::Store;
+}
+
+void StampFrom(HANDLE file, ZipEntrySpec& spec) {
+  FILETIME written{}, local{};
+  if (GetFileTime(file, nullptr, nullptr, &written) && FileTimeToLocalFileTime(&written, &local)) {
+    FileTimeToDosDateTime(&local, &spec.dosDate, &spec.dosTime);
+  }
+}
+
+void StampNow(ZipEntrySpec& spec) {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  FILETIME local{};
+  if (SystemTimeToFileTime(&now, &local))
+    FileTimeToDosDateTime(&local, &spec.dosDate, &spec.dosTime);
+}
+
+// The set file's own name in the pack: the pack's, in the ANSI code page
+// without the UTF-8 flag, as Explorer on a Japanese PC writes and reads names.
+std::string SetFileEntryName(const std::string& packPath) {
+  const std::string_view name = std::string_view(packPath).substr(FolderPart(packPath).size());
+  return std::string(name.substr(0, name.size() - ExtensionOf(name).size())) + ".nam";
+}
+
+class PackWriter {
+ public:
+  PackWriter(ByteSink& sink, const std::string& packPath) : zip_(sink), packPath_(packPath) {}
+
+  bool Write(const PackPlan& plan) {
+    for (const PackedFile& file : plan.Files()) {
+      if (!AddFile(file)) return false;
+    }
+    const std::string setFile = EncodeSetFile(plan.Table());
+    MemorySource source(setFile);
+    ZipEntrySpec spec{SetFileEntryName(packPath_), false, ZipMethod::Deflate};
+    StampNow(spec);
+    return zip_.Add(spec, source) == ZipError::None && zip_.Finish() == ZipError::None;
+  }
+
+ private:
+  // A file that went away since it was found is a read error.
+  bool AddFile(const PackedFile& file) {
+    Handle handle(CreateFileA(file.source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle.IsOpen()) throw IoError(GetLastError());
+    FileSource source(handle.Get());
+    ZipEntrySpec spec{std::string(kPackMediaFolder) + "/" + file.entry, false, MethodFor(source)};
+    StampFrom(handle.Get(), spec);
+    return zip_.Add(spec, source) == ZipError::None;
+  }
+
+  ZipWriter zip_;
+  const std::string& packPath_;
+};
+
+bool WritePackFile(const std::string& temp, const std::string& packPath, const PackPlan& plan) {
+  Handle file(CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsOpen()) return false;
+  FileSink sink(file.Get());
+  if (!PackWriter(sink, packPath).Write(plan)) return false;
+  sink.Flush();
+  return true;
+}
+
+}  // namespace
+
+std::vector<FieldRow> SavePack(const std::string& path) {
+  PackPlan plan;
+  for (int set = 0; set < kSetCount; ++set) {
+    for (Field field : kMediaFields) plan.Take(set, field);
+  }
+  SetFileName = path;
+  const auto fill = [&](const std::string& temp) { return WritePackFile(temp, path, plan); };
+  if (path.size() > kMaxNameBytes || !MayReplaceFile(path) ||
+      ReplaceFileWith(path, fill) != ReplaceOutcome::Replaced) {
+    SetFileName = kSaveFailed;
+  }
+  return plan.Missing();
+}
+
+}  // namespace efx

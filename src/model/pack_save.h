@@ -1,0 +1,32 @@
+#pragma once
+// The set file and every picture and sound its sets name, in one zip (a pack)
+// that works on any PC: handed on, or put on a share for a PC room.
+#include <string>
+#include <vector>
+
+#include "model/effect_set.h"
+
+namespace efx {
+
+// The folder inside a pack that holds its pictures and sounds. Fields name
+// their copies below it, relative to the set file, so that a relative field
+// is looked for in StartDir first: an unusual name finds nothing there.
+inline constexpr char kPackMediaFolder[] = "efxtune_files";
+
+struct FieldRow {
+  int set;
+  Field field;
+  friend bool operator==(const FieldRow&, const FieldRow&) = default;
+};
+
+// SetFileName becomes path, and the pack is written there, beside and then in
+// place of any old file: the set file as a save writes it, named after the
+// pack, except that each field whose file was packed names its copy; each
+// file found once, under a distinct ASCII name. Relative fields found in
+// StartDir (the drill's own files) and fields whose file is found nowhere are
+// written unchanged; the latter are returned. A pack that cannot be created
+// makes SetFileName "保存失敗"; a read or write error throws IoError and keeps
+// the old file.
+std::vector<FieldRow> SavePack(const std::string& path);
+
+}  // namespace efx

@@ -1,0 +1,41 @@
+#pragma once
+// Loading what a teacher names as her set file: a set file, or a pack of one
+// with its pictures and sounds. Every load (the load button, a drop, the
+// command line, the record, /apply) comes here.
+#include <chrono>
+#include <optional>
+
+#include "system/folder_tree.h"
+
+namespace efx {
+
+enum class LoadOutcome {
+  Loaded,
+  NotOpened,  // SetFileName became "no file"
+  TimedOut,   // the same, but the open had not come back in time: it may be there
+  NoSetFileInPack,
+  SeveralSetFilesInPack,
+  DamagedPack,
+};
+
+inline bool IsRefusedPack(LoadOutcome outcome) {
+  return outcome == LoadOutcome::NoSetFileInPack || outcome == LoadOutcome::SeveralSetFilesInPack ||
+         outcome == LoadOutcome::DamagedPack;
+}
+
+// Loads what SetFileName names, within openLimit when given (as
+// LoadSetFileWithin), else as LoadSetFile. A pack (a name ending in ".zip")
+// is unpacked into a per-user folder of its own, one per pack, emptied
+// whenever the pack is opened again; SetFileName keeps the pack's name. A
+// refused pack leaves no file behind and the table as it was, and SetFileName
+// becomes "no file" as for a file that cannot be opened. SetFileFolder
+// follows every load.
+LoadOutcome LoadSetOrPack(std::optional<std::chrono::milliseconds> openLimit = std::nullopt);
+
+// The same for a run with no window that applies set n alone: a pack gives
+// only that set's files, into a temporary folder that lasts as long as
+// `folder`.
+LoadOutcome LoadSetOrPackForSet(int n, std::chrono::milliseconds openLimit,
+                                std::optional<TemporaryFolder>& folder);
+
+}  // namespace efx

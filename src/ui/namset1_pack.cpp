@@ -1,0 +1,80 @@
+// What the window tells about packs: a zip it will not open, and the rows a
+// saved pack does not carry.
+#include <string>
+
+#include "model/pack_save.h"
+#include "model/set_loading.h"
+#include "system/ansi_text.h"
+#include "ui/controls/error_report.h"
+#include "ui/namset1.h"
+
+namespace efx::ui {
+namespace {
+
+constexpr std::size_t kMostRowsNamed = 15;
+
+const wchar_t* RefusalText(LoadOutcome outcome) {
+  switch (outcome) {
+    case LoadOutcome::NoSetFileInPack:
+      return L"このzipファイルには設定ファイル(*.nam)が入っていないため、読み込めません。";
+    case LoadOutcome::SeveralSetFilesInPack:
+      return L"このzipファイルには設定ファイル(*.nam)が2つ以上入っているため、"
+             L"どれを読み込むか決められません。";
+    case LoadOutcome::DamagedPack:
+      return L"このzipファイルは壊れているため、読み込めません。";
+    case LoadOutcome::Loaded:
+    case LoadOutcome::NotOpened:
+    case LoadOutcome::TimedOut:
+      break;
+  }
+  return nullptr;
+}
+
+// The labels beside the path boxes.
+const wchar_t* FieldLabel(Field field) {
+  switch (field) {
+    case Field::CorrectImage:
+      return L"正解画像";
+    case Field::CorrectSound:
+      return L"正解音";
+    case Field::WrongImage:
+      return L"誤答画像";
+    case Field::WrongSound:
+      return L"誤答音";
+    case Field::NormalImage:
+      return L"通常画像";
+    case Field::SetName:
+      break;
+  }
+  return L"セット名";
+}
+
+void ShowNotice(HWND owner, const std::wstring& text) {
+  MessageBoxW(owner, text.c_str(), ApplicationTitle().c_str(), MB_OK | MB_ICONWARNING);
+}
+
+}  // namespace
+
+// The file-name box already says "no file"; the box says why.
+void TForm1::ReportRefusedPack(LoadOutcome outcome, const std::string& pack) {
+  const wchar_t* reason = RefusalText(outcome);
+  if (reason) ShowNotice(Handle(), AnsiToWide(pack) + L"\n\n" + reason);
+}
+
+void TForm1::ReportRowsLeftOut(const std::vector<FieldRow>& rows) {
+  if (rows.empty()) return;
+  std::wstring text =
+      L"次の絵・音はファイルが見つからないため、zipファイルに入れていません。"
+      L"ほかのパソコンでは使えません。\n";
+  for (std::size_t i = 0; i < rows.size() && i < kMostRowsNamed; ++i) {
+    const FieldRow& row = rows[i];
+    text += L"\nセット" + std::to_wstring(row.set) + L" " + FieldLabel(row.field) + L": " +
+            AnsiToWide(SetAt(row.set)[row.field].View());
+  }
+  if (rows.size() > kMostRowsNamed) {
+    text += L"\nほか " + std::to_wstring(rows.size() - kMostRowsNamed) + L" か所";
+  }
+  ShowNotice(Handle(), text);
+}
+
+}  // namespace efx::ui

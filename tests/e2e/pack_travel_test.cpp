@@ -1,0 +1,345 @@
+// A set that travels, on the real exe: a pack saved in the window on one PC
+// applies on another, where the teacher's files are gone and the drill sits
+// in another folder, in the window, opened on the pack and by /apply; a zip
+// Explorer made does the same; hostile and damaged zips write nothing
+// outside the folder they are unpacked into.
+#include <windows.h>
+#include <dlgs.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/media_fixtures.h"
+#include "e2e/remote_form1.h"
+#include "e2e/remote_ui.h"
+#include "support/ansi_wide.h"
+#include "support/scratch_folder.h"
+#include "support/test_media.h"
+
+namespace efx::test {
+namespace {
+
+using namespace remote;
+
+constexpr wchar_t kTitle[] = L"計算練習効果変更";
+constexpr wchar_t kQuitCaption[] = L"警告";
+const char* const kAppliedNames[5] = {"maru1.bmp", "maru1.wav", "batu1.bmp", "batu1.wav",
+                                      "mascot.bmp"};
+
+std::string Exe() {
+  return WindowsPath(EFX_BINARY_DIR "/efxtune.exe");
+}
+
+std::wstring Quoted(const std::string& ansiPath) {
+  return L"\"" + Wide(ansiPath) + L"\"";
+}
+
+std::vector<std::pair<std::string, std::string>> Contents(const std::string& folder) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const std::string& name : FilesIn(folder))
+    files.emplace_back(name, ReadBytes(folder + name));
+  return files;
+}
+
+// Every file below a folder whose name is name, any case.
+int CountNamed(const std::string& folder, const std::string& name) {
+  int found = 0;
+  for (const std::string& entry : FilesIn(folder)) {
+    const std::string path = PathInFolder(folder, entry);
+    if (GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY) {
+      found += CountNamed(path, name);
+    } else if (lstrcmpiA(entry.c_str(), name.c_str()) == 0) {
+      ++found;
+    }
+  }
+  return found;
+}
+
+// The folders /apply makes in the temporary folder.
+int TemporaryFolders() {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  int count = 0;
+  for (const std::string& name : FilesIn(Ansi(temp))) {
+    const std::string path = Ansi(temp) + name;
+    if (name.rfind("efx", 0) == 0 &&
+        (GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY)) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+struct RunResult {
+  bool ended = false;
+  DWORD code = 0;
+};
+
+RunResult ApplyRun(const std::wstring& arguments, const std::string& folder) {
+  Process run(Exe(), folder, arguments);
+  RunResult result;
+  EXPECT_TRUE(run.Started());
+  result.ended = run.Started() && run.WaitForExit(result.code);
+  EXPECT_EQ(FindTopWindow(run.Id(), nullptr, nullptr), nullptr);
+  return result;
+}
+
+// The teacher's PC (her pictures and sounds, her set file, her drill) and
+// another PC (its drill in a folder of another name, its own per-user
+// folder), in one scratch folder.
+class PackTravelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(GetACP(), 932u);
+    for (const std::string& folder : {teacherPc_, media_, teacherDrill_, otherPc_, otherDrill_}) {
+      ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+    }
+    // Short, as a user's own is: applied files lie within 200 bytes.
+    ASSERT_TRUE(CreateDirectoryA(appData_.c_str(), nullptr));
+    SetEnvironmentVariableA("LOCALAPPDATA", appData_.c_str());
+    const std::string names[5] = {Ansi(L"ねこ 表.bmp"), Ansi(L"正解 ソフト.wav"), "batu.bmp",
+                                  Ansi(L"能力.wav"), Ansi(L"予定表\\mascot.bmp")};
+    CreateDirectoryA((media_ + Ansi(L"予定表")).c_str(), nullptr);
+    contents_ = {BitmapBytes(8, 6), WaveBytes(300), BitmapBytes(5, 7), WaveBytes(200),
+                 BitmapBytes(6, 6)};
+    std::string setFile =
+        "template\r\nseikai.bmp\r\nseikai.wav\r\nmachigai.bmp\r\n"
+        "machigai.wav\r\nmascotd.bmp\r\n";
+    for (int set = 1; set <= 20; ++set) {
+      setFile += "set " + std::to_string(set) + "\r\n";
+      for (int row = 0; row < 5; ++row) {
+        if (set == 3) {
+          WriteBytes(media_ + names[row], contents_[row]);
+          setFile += media_ + names[row] + "\r\n";
+        } else if (set == 4 && row == 1) {
+          setFile += media_ + "gone.wav\r\n";
+        } else {
+          setFile += std::string(row % 2 ? "seikai.wav" : "seikai.bmp") + "\r\n";
+        }
+      }
+    }
+    WriteBytes(setFile_, setFile);
+    for (const std::string& drill : {teacherDrill_, otherDrill_}) {
+      for (const char* name : {"seikai.bmp", "seikai.wav", "machigai.bmp", "machigai.wav",
+                               "mascotd.bmp"}) {
+        WriteBytes(drill + name, "the drill's own");
+      }
+    }
+    YesterdaysFiles();
+  }
+  void TearDown() override {
+    SetEnvironmentVariableA("LOCALAPPDATA", nullptr);
+    RemoveTree(appData_);
+  }
+
+  void YesterdaysFiles() {
+    for (const char* name : kAppliedNames) {
+      WriteBytes(otherDrill_ + name, "yesterday's " + std::string(name));
+    }
+  }
+
+  void ExpectSetThreeApplied() {
+    for (int row = 0; row < 5; ++row) {
+      EXPECT_TRUE(ReadBytes(otherDrill_ + kAppliedNames[row]) == contents_[row])
+          << kAppliedNames[row] << " is not set 3's file";
+    }
+  }
+
+  // The teacher saves her set as a pack in the window, choosing the third
+  // type and typing a name without an extension.
+  void SaveThePackOnTheTeachersPc() {
+    Process run(Exe(), teacherDrill_, Quoted(setFile_));
+    HWND window = WaitForTopWindow(run.Id(), nullptr, kForm1Caption);
+    ASSERT_NE(window, nullptr);
+    RemoteForm1 form(window);
+    ASSERT_TRUE(WaitForAnsiText(form.Edit1, setFile_));
+    Press(form.Button10);
+    HWND dialog = WaitForFileDialog(run.Id());
+    ASSERT_NE(dialog, nullptr);
+    HWND types = GetDlgItem(dialog, cmb1);
+    ASSERT_EQ(SendMessageW(types, CB_GETCOUNT, 0, 0), 3);
+    wchar_t third[64] = {};
+    SendMessageW(types, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(third));
+    EXPECT_EQ(std::wstring(third), L"セットファイルと絵・音(*.zip)");
+    SendMessageW(types, CB_SETCURSEL, 2, 0);
+    for (WORD notification : {CBN_SELCHANGE, CBN_SELENDOK}) {
+      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, notification),
+                   reinterpret_cast<LPARAM>(types));
+    }
+    ASSERT_TRUE(ChooseFile(dialog, Wide(pack_.substr(0, pack_.size() - 4))));
+    // The one row whose file is gone is named after the save.
+    const MessageBoxView leftOut = WaitForMessageBox(run.Id(), kTitle);
+    std::string shown;
+    for (const std::string& name : FilesIn(root_.Dir())) shown += name + "; ";
+    ASSERT_NE(leftOut.box, nullptr) << AnsiText(form.Edit1) << " | " << shown;
+    EXPECT_NE(leftOut.text.find(L"セット4 正解音: " + Wide(media_) + L"gone.wav"),
+              std::wstring::npos)
+        << Ansi(leftOut.text);
+    EXPECT_EQ(leftOut.text.find(L"セット3"), std::wstring::npos);
+    EXPECT_EQ(leftOut.text.find(L"セット1 "), std::wstring::npos) << "the drill's own travel as names";
+    Press(ChildWithText(leftOut.box, L"Button", L"OK"));
+    EXPECT_TRUE(WaitForAnsiText(form.Edit1, pack_));
+    run.Terminate();
+  }
+
+  // The teacher's PC is gone: nothing of it is left but the pack.
+  void TheTeachersFilesAreGone() {
+    RemoveTree(media_);
+    RemoveTree(teacherDrill_);
+    ASSERT_FALSE(FileExists(setFile_));
+  }
+
+  ScratchFolder root_;
+  const std::string teacherPc_ = root_.Dir() + Ansi(L"先生のPC\\");
+  const std::string media_ = teacherPc_ + Ansi(L"ピクチャ\\");
+  const std::string teacherDrill_ = teacherPc_ + Ansi(L"ドリル\\");
+  const std::string setFile_ = media_ + Ansi(L"3年 表.nam");
+  const std::string otherPc_ = root_.Dir() + Ansi(L"PC室の1台\\");
+  const std::string otherDrill_ = otherPc_ + Ansi(L"計算練習 ソフト\\");
+  const std::string pack_ = root_.Dir() + Ansi(L"持ち出し 表.zip");
+  const std::string appData_ =
+      WindowsPath("/tmp/efx-appdata-" + std::to_string(GetCurrentProcessId()));
+  std::array<std::string, 5> contents_;
+};
+
+TEST_F(PackTravelTest, APackSavedInTheWindowAppliesOnAnotherPcByApplyAndInTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(SaveThePackOnTheTeachersPc());
+  ASSERT_TRUE(FileExists(pack_));
+  TheTeachersFilesAreGone();
+
+  const int temporaryBefore = TemporaryFolders();
+  RunResult result = ApplyRun(L"/apply 3 " + Quoted(pack_), otherDrill_);
+  ASSERT_TRUE(result.ended);
+  EXPECT_EQ(result.code, 0u);
+  ExpectSetThreeApplied();
+  EXPECT_EQ(FilesIn(otherDrill_).size(), 10u) << "a file was left in the drill's folder";
+  EXPECT_EQ(TemporaryFolders(), temporaryBefore) << "the temporary folder stayed";
+
+  // efxtune.exe PACK.zip: the window opens on the pack, set 3 applies.
+  YesterdaysFiles();
+  {
+    Process run(Exe(), otherDrill_, Quoted(pack_));
+    HWND window = WaitForTopWindow(run.Id(), nullptr, kForm1Caption);
+    ASSERT_NE(window, nullptr);
+    RemoteForm1 form(window);
+    ASSERT_TRUE(WaitForAnsiText(form.Edit1, pack_)) << AnsiText(form.Edit1);
+    ASSERT_TRUE(form.StepSelectorTo(3));
+    EXPECT_EQ(form.FieldTexts()[1].rfind("efxtune_files\\", 0), 0u) << form.FieldTexts()[1];
+    ClickAt(form.SpeedButton1, {24, 24});
+    EXPECT_TRUE(WaitUntil([&] { return ReadBytes(otherDrill_ + "mascot.bmp") == contents_[4]; }));
+    ExpectSetThreeApplied();
+    // A confirmed quit records the pack.
+    Press(form.Button1);
+    const MessageBoxView question = WaitForMessageBox(run.Id(), kQuitCaption);
+    ASSERT_NE(question.box, nullptr);
+    Press(ChildWithText(question.box, L"Button", L"OK"));
+    DWORD code = 1;
+    ASSERT_TRUE(run.WaitForExit(code));
+  }
+  EXPECT_EQ(ReadBytes(otherDrill_ + "teacher.ini"),
+            "[TEACHERFILE]\r\nteachername=" + pack_ + "\r\n");
+
+  // The next start opens the recorded pack; the load button takes one too.
+  YesterdaysFiles();
+  Process run(Exe(), otherDrill_);
+  HWND window = WaitForTopWindow(run.Id(), nullptr, kForm1Caption);
+  ASSERT_NE(window, nullptr);
+  RemoteForm1 form(window);
+  ASSERT_TRUE(WaitForAnsiText(form.Edit1, pack_)) << AnsiText(form.Edit1);
+  Press(form.Button3);
+  EXPECT_EQ(form.FieldTexts()[1], "seikai.bmp");
+  Press(form.Button4);
+  HWND dialog = WaitForFileDialog(run.Id());
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(ChooseFile(dialog, Wide(pack_)));
+  ASSERT_TRUE(form.StepSelectorTo(3));
+  EXPECT_EQ(form.FieldTexts()[2].rfind("efxtune_files\\", 0), 0u) << form.FieldTexts()[2];
+  ClickAt(form.SpeedButton1, {24, 24});
+  EXPECT_TRUE(WaitUntil([&] { return ReadBytes(otherDrill_ + "mascot.bmp") == contents_[4]; }))
+      << AnsiText(form.Edit1) << " " << form.FieldTexts()[5] << " enabled "
+      << IsWindowEnabled(form.form);
+  ExpectSetThreeApplied();
+  run.Terminate();
+}
+
+TEST_F(PackTravelTest, AnExplorerZipOfASetFolderAppliesByApplyAndInTheWindow) {
+  const std::string zip = TestMedia("packs\\explorer.zip");
+  std::array<std::string, 5> expected;
+  for (int row = 0; row < 5; ++row) {
+    expected[row] = ReadBytes(TestMedia("packs\\explorer-row" + std::to_string(row) + ".bin"));
+  }
+  RunResult result = ApplyRun(L"/apply 1 " + Quoted(zip), otherDrill_);
+  ASSERT_TRUE(result.ended);
+  EXPECT_EQ(result.code, 0u);
+  for (int row = 0; row < 5; ++row) {
+    EXPECT_TRUE(ReadBytes(otherDrill_ + kAppliedNames[row]) == expected[row]) << row;
+  }
+
+  YesterdaysFiles();
+  Process run(Exe(), otherDrill_, Quoted(zip));
+  HWND window = WaitForTopWindow(run.Id(), nullptr, kForm1Caption);
+  ASSERT_NE(window, nullptr);
+  RemoteForm1 form(window);
+  ASSERT_TRUE(WaitForAnsiText(form.Edit1, zip));
+  EXPECT_EQ(form.FieldTexts()[0], "3-2");
+  ClickAt(form.SpeedButton1, {24, 24});
+  EXPECT_TRUE(WaitUntil([&] { return ReadBytes(otherDrill_ + "mascot.bmp") == expected[4]; }));
+  for (int row = 0; row < 5; ++row) {
+    EXPECT_TRUE(ReadBytes(otherDrill_ + kAppliedNames[row]) == expected[row]) << row;
+  }
+  run.Terminate();
+}
+
+// Hostile names open (the set file is sound) but their rows find nothing;
+// the others are refused: /apply exits 2 and the window says which.
+TEST_F(PackTravelTest, HostileAndDamagedZipsWriteNothingOutsideTheirFolder) {
+  struct Case {
+    const char* zip;
+    DWORD code;
+    const wchar_t* box;  // a part of the window's box; nullptr for none
+  };
+  const Case cases[] = {
+      {"hostile-dotdot.zip", 1, nullptr},       {"hostile-backdotdot.zip", 1, nullptr},
+      {"hostile-deepdotdot.zip", 1, nullptr},   {"hostile-absolute.zip", 1, nullptr},
+      {"hostile-drive.zip", 1, nullptr},        {"hostile-server.zip", 1, nullptr},
+      {"hostile-device.zip", 1, nullptr},       {"hostile-stream.zip", 1, nullptr},
+      {"hostile-bomb.zip", 2, L"壊れている"},   {"hostile-crc.zip", 2, L"壊れている"},
+      {"hostile-setcrc.zip", 2, L"壊れている"}, {"not-a-zip.zip", 2, L"壊れている"},
+      {"no-set-file.zip", 2, L"入っていない"},  {"two-set-files.zip", 2, L"2つ以上"},
+  };
+  const int temporaryBefore = TemporaryFolders();
+  const auto before = Contents(otherDrill_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zip);
+    const std::string zip = TestMedia(std::string("packs\\") + c.zip);
+    RunResult result = ApplyRun(L"/apply 1 " + Quoted(zip), otherDrill_);
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(result.code, c.code);
+    EXPECT_EQ(Contents(otherDrill_), before);
+
+    Process run(Exe(), otherDrill_, Quoted(zip));
+    if (c.box) {
+      const MessageBoxView box = WaitForMessageBox(run.Id(), kTitle);
+      ASSERT_NE(box.box, nullptr);
+      EXPECT_NE(box.text.find(c.box), std::wstring::npos) << Ansi(box.text);
+      EXPECT_NE(box.text.find(Wide(zip)), std::wstring::npos) << Ansi(box.text);
+      Press(ChildWithText(box.box, L"Button", L"OK"));
+    }
+    HWND window = WaitForTopWindow(run.Id(), nullptr, kForm1Caption);
+    ASSERT_NE(window, nullptr);
+    RemoteForm1 form(window);
+    EXPECT_TRUE(WaitForAnsiText(form.Edit1, c.box ? "no file" : zip)) << AnsiText(form.Edit1);
+    run.Terminate();
+  }
+  EXPECT_EQ(TemporaryFolders(), temporaryBefore);
+  EXPECT_EQ(CountNamed(root_.Path(), "evil.bmp"), 0);
+  EXPECT_EQ(CountNamed(TestMedia("packs"), "evil.bmp"), 0);
+  EXPECT_EQ(CountNamed(appData_, "bomb.bmp"), 0);
+  EXPECT_EQ(CountNamed(appData_, "picture.bmp"), 0);
+}
+
+}  // namespace
+}  // namespace efx::test
