@@ -16,6 +16,7 @@
 #include "model/field_file.h"
 #include "model/set_file.h"
 #include "model/set_file_codec.h"
+#include "system/file_handle.h"
 #include "system/ansi_path.h"
 #include "system/app_error.h"
 #include "system/file_identity.h"
@@ -33,21 +34,6 @@ constexpr std::size_t kMaxStemBytes = 40;
 struct PackedFile {
   std::string source;
   std::string entry;  // below kPackMediaFolder
-};
-
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  ~Handle() {
-    if (IsOpen()) CloseHandle(handle_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
 };
 
 bool IsPlainAscii(char c) {
@@ -175,8 +161,8 @@ class PackWriter {
  private:
   // A file that went away since it was found is a read error.
   bool AddFile(const PackedFile& file) {
-    Handle handle(CreateFileA(file.source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle handle(CreateFileA(file.source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.IsOpen()) throw IoError(GetLastError());
     FileSource source(handle.Get());
     ZipEntrySpec spec{std::string(kPackMediaFolder) + "/" + file.entry, false, MethodFor(source)};
@@ -189,8 +175,8 @@ class PackWriter {
 };
 
 bool WritePackFile(const std::string& temp, const std::string& packPath, const PackPlan& plan) {
-  Handle file(CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsOpen()) return false;
   FileSink sink(file.Get());
   if (!PackWriter(sink, packPath).Write(plan)) return false;

@@ -10,6 +10,7 @@
 #include "model/set_file_codec.h"
 #include "model/set_file_encoding.h"
 #include "model/unicode_set_file.h"
+#include "system/file_handle.h"
 #include "system/app_error.h"
 #include "system/replace_file.h"
 #include "system/timed_open.h"
@@ -23,22 +24,6 @@ namespace {
 // A longer name is never cut: a cut one could name a different file.
 constexpr std::size_t kMaxNameBytes = 259;
 constexpr DWORD kReadChunk = 64 * 1024;
-
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() {
-    if (IsOpen()) CloseHandle(handle_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-
-  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 // Lines after the last one the reader wants are never read.
 void ReadTable(HANDLE file, SetTableArray& table) {

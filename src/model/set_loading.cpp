@@ -11,6 +11,7 @@
 #include "model/field_file.h"
 #include "model/pack_open.h"
 #include "model/set_file.h"
+#include "system/file_handle.h"
 #include "system/ansi_path.h"
 #include "system/timed_open.h"
 #include "system/wide_path.h"
@@ -20,21 +21,6 @@ namespace {
 
 constexpr std::size_t kMaxNameBytes = 259;
 constexpr wchar_t kPacksFolder[] = L"efxtune\\packs";
-
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  ~Handle() {
-    if (IsOpen()) CloseHandle(handle_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 // A pack is read at offsets: only a file on a disk will do.
 HANDLE OpenPack(const std::string& name, std::optional<std::chrono::milliseconds> limit) {
@@ -70,7 +56,7 @@ LoadOutcome OutcomeOf(PackRefusal refusal) {
 // to remove on a refusal.
 LoadOutcome UnpackInto(const std::string& folder, std::optional<int> onlySet,
                        std::optional<std::chrono::milliseconds> limit) {
-  Handle pack(OpenPack(SetFileName, limit));
+  FileHandle pack(OpenPack(SetFileName, limit));
   if (!pack.IsOpen()) {
     const bool timedOut = GetLastError() == ERROR_TIMEOUT;
     SetFileName = kNoFile;
