@@ -41,6 +41,8 @@ bool Ended(HANDLE thread) {
   return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
 }
 
+// Also before the framework starts again: under Wine a start while the last
+// shutdown's threads are still ending can hang the new conversion.
 void WaitForKeptThreads() {
   std::vector<HANDLE> threads;
   {
@@ -70,7 +72,9 @@ void Keep(const std::vector<DWORD>& before) {
 }  // namespace
 
 FrameworkThreads::FrameworkThreads() : underWine_(UnderWine()) {
-  if (underWine_) before_ = ProcessThreads();
+  if (!underWine_) return;
+  WaitForKeptThreads();
+  before_ = ProcessThreads();
 }
 
 FrameworkThreads::~FrameworkThreads() {

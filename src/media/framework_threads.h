@@ -3,8 +3,8 @@
 // framework's threads is still ending after the framework's shutdown;
 // Windows ends them safely. Under Wine the threads started while the
 // framework ran are kept, and the end of the process (its exit handlers)
-// waits a moment for those still running; a conversion itself waits for
-// none. Elsewhere nothing is done.
+// and the next start of the framework wait a moment for those still running.
+// Elsewhere nothing is done.
 #include <vector>
 
 namespace efx {
