@@ -33,6 +33,14 @@ std::string Exe() {
   return WindowsPath(EFX_BINARY_DIR "/efxtune.exe");
 }
 
+// Opened on a file, the window writes beside efxtune.exe: a teacher keeps it
+// in the drill's folder.
+std::string ExeIn(const std::string& folder) {
+  const std::string exe = folder + "efxtune.exe";
+  EXPECT_TRUE(CopyFileA(Exe().c_str(), exe.c_str(), FALSE)) << GetLastError();
+  return exe;
+}
+
 std::wstring Quoted(const std::string& ansiPath) {
   return L"\"" + Wide(ansiPath) + L"\"";
 }
@@ -123,8 +131,8 @@ class PackTravelTest : public ::testing::Test {
     }
     WriteBytes(setFile_, setFile);
     for (const std::string& drill : {teacherDrill_, otherDrill_}) {
-      for (const char* name : {"seikai.bmp", "seikai.wav", "machigai.bmp", "machigai.wav",
-                               "mascotd.bmp"}) {
+      for (const char* name :
+           {"seikai.bmp", "seikai.wav", "machigai.bmp", "machigai.wav", "mascotd.bmp"}) {
         WriteBytes(drill + name, "the drill's own");
       }
     }
@@ -151,7 +159,7 @@ class PackTravelTest : public ::testing::Test {
   // The teacher saves her set as a pack in the window, choosing the third
   // type and typing a name without an extension.
   void SaveThePackOnTheTeachersPc() {
-    Process run(Exe(), teacherDrill_, Quoted(setFile_));
+    Process run(ExeIn(teacherDrill_), teacherDrill_, Quoted(setFile_));
     HWND window = WaitForTopWindow(run.Id(), nullptr, kForm1Caption);
     ASSERT_NE(window, nullptr);
     RemoteForm1 form(window);
@@ -179,7 +187,8 @@ class PackTravelTest : public ::testing::Test {
               std::wstring::npos)
         << Ansi(leftOut.text);
     EXPECT_EQ(leftOut.text.find(L"セット3"), std::wstring::npos);
-    EXPECT_EQ(leftOut.text.find(L"セット1 "), std::wstring::npos) << "the drill's own travel as names";
+    EXPECT_EQ(leftOut.text.find(L"セット1 "), std::wstring::npos)
+        << "the drill's own travel as names";
     Press(ChildWithText(leftOut.box, L"Button", L"OK"));
     EXPECT_TRUE(WaitForAnsiText(form.Edit1, pack_));
     run.Terminate();
@@ -221,7 +230,7 @@ TEST_F(PackTravelTest, APackSavedInTheWindowAppliesOnAnotherPcByApplyAndInTheWin
   // efxtune.exe PACK.zip: the window opens on the pack, set 3 applies.
   YesterdaysFiles();
   {
-    Process run(Exe(), otherDrill_, Quoted(pack_));
+    Process run(ExeIn(otherDrill_), otherDrill_, Quoted(pack_));
     HWND window = WaitForTopWindow(run.Id(), nullptr, kForm1Caption);
     ASSERT_NE(window, nullptr);
     RemoteForm1 form(window);
@@ -279,7 +288,7 @@ TEST_F(PackTravelTest, AnExplorerZipOfASetFolderAppliesByApplyAndInTheWindow) {
   }
 
   YesterdaysFiles();
-  Process run(Exe(), otherDrill_, Quoted(zip));
+  Process run(ExeIn(otherDrill_), otherDrill_, Quoted(zip));
   HWND window = WaitForTopWindow(run.Id(), nullptr, kForm1Caption);
   ASSERT_NE(window, nullptr);
   RemoteForm1 form(window);
