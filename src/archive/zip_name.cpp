@@ -44,6 +44,7 @@ std::size_t Utf8Length(std::string_view name, std::size_t at) {
   return length;
 }
 
+// Asked only of a whole one-byte character: a Shift-JIS trail byte may be "\".
 bool IsSeparator(char c) {
   return c == '/' || c == '\\';
 }

@@ -18,8 +18,8 @@ constexpr std::uint16_t kNeedsStored = 10;
 constexpr std::uint16_t kNeedsDeflated = 20;
 constexpr std::size_t kMaxEntries = 0xFFFF;
 
-std::uint16_t NeededVersion(const ZipEntrySpec& spec) {
-  return spec.method == ZipMethod::Store ? kNeedsStored : kNeedsDeflated;
+std::uint16_t NeededVersion(const ZipEntryInfo& info) {
+  return info.method == ZipMethod::Store ? kNeedsStored : kNeedsDeflated;
 }
 
 bool Fits32(std::uint64_t value) {
@@ -72,15 +72,15 @@ bool ZipWriter::Put(std::string_view bytes) {
   return true;
 }
 
-ZipError ZipWriter::Add(const ZipEntrySpec& spec, ByteSource& data) {
+ZipError ZipWriter::Add(const ZipEntryInfo& info, ByteSource& data) {
   if (written_.size() == kMaxEntries || !Fits32(offset_) || !Fits32(data.Size()) ||
-      spec.name.size() > 0xFFFF) {
+      info.name.size() > 0xFFFF) {
     return ZipError::TooLarge;
   }
-  Written entry{spec, spec.utf8 ? kUtf8Name : std::uint16_t{0}, 0, 0, data.Size(), offset_};
-  if (spec.method == ZipMethod::Deflate) entry.flags |= kHasDescriptor;
+  Written entry{info, info.utf8 ? kUtf8Name : std::uint16_t{0}, 0, 0, data.Size(), offset_};
+  if (info.method == ZipMethod::Deflate) entry.flags |= kHasDescriptor;
   const ZipError error =
-      spec.method == ZipMethod::Store ? AddStored(entry, data) : AddDeflated(entry, data);
+      info.method == ZipMethod::Store ? AddStored(entry, data) : AddDeflated(entry, data);
   if (error == ZipError::None) written_.push_back(entry);
   return error;
 }
@@ -89,28 +89,28 @@ namespace {
 
 // The fields the local header and the central record share, from "version
 // needed" on to the name's length.
-std::string SharedFields(const ZipEntrySpec& spec, std::uint16_t flags, std::uint32_t crc,
+std::string SharedFields(const ZipEntryInfo& info, std::uint16_t flags, std::uint32_t crc,
                          std::uint64_t packedSize, std::uint64_t size) {
   std::string out;
-  Put16(out, NeededVersion(spec));
+  Put16(out, NeededVersion(info));
   Put16(out, flags);
-  Put16(out, static_cast<std::uint16_t>(spec.method));
-  Put16(out, spec.dosTime);
-  Put16(out, spec.dosDate);
+  Put16(out, static_cast<std::uint16_t>(info.method));
+  Put16(out, info.dosTime);
+  Put16(out, info.dosDate);
   Put32(out, crc);
   Put32(out, static_cast<std::uint32_t>(packedSize));
   Put32(out, static_cast<std::uint32_t>(size));
-  Put16(out, static_cast<std::uint32_t>(spec.name.size()));
+  Put16(out, static_cast<std::uint32_t>(info.name.size()));
   return out;
 }
 
-std::string LocalHeader(const ZipEntrySpec& spec, std::uint16_t flags, std::uint32_t crc,
+std::string LocalHeader(const ZipEntryInfo& info, std::uint16_t flags, std::uint32_t crc,
                         std::uint64_t packedSize, std::uint64_t size) {
   std::string out;
   Put32(out, kLocalSignature);
-  out += SharedFields(spec, flags, crc, packedSize, size);
+  out += SharedFields(info, flags, crc, packedSize, size);
   Put16(out, 0);  // extra field
-  return out + spec.name;
+  return out + info.name;
 }
 
 }  // namespace
@@ -126,7 +126,7 @@ ZipError ZipWriter::AddStored(Written& entry, ByteSource& data) {
   }
   entry.crc = static_cast<std::uint32_t>(crc);
   entry.packedSize = entry.size;
-  if (!Put(LocalHeader(entry.spec, entry.flags, entry.crc, entry.size, entry.size))) {
+  if (!Put(LocalHeader(entry.info, entry.flags, entry.crc, entry.size, entry.size))) {
     return ZipError::WriteFailed;
   }
   uLong again = crc32(0, nullptr, 0);
@@ -140,7 +140,7 @@ ZipError ZipWriter::AddStored(Written& entry, ByteSource& data) {
 }
 
 ZipError ZipWriter::AddDeflated(Written& entry, ByteSource& data) {
-  if (!Put(LocalHeader(entry.spec, entry.flags, 0, 0, 0))) return ZipError::WriteFailed;
+  if (!Put(LocalHeader(entry.info, entry.flags, 0, 0, 0))) return ZipError::WriteFailed;
   Deflater deflater;
   if (!deflater.Ok()) return ZipError::WriteFailed;
   z_stream& stream = deflater.Stream();
@@ -186,14 +186,14 @@ ZipError ZipWriter::Finish() {
     std::string record;
     Put32(record, kCentralSignature);
     Put16(record, kMadeBy);
-    record += SharedFields(entry.spec, entry.flags, entry.crc, entry.packedSize, entry.size);
+    record += SharedFields(entry.info, entry.flags, entry.crc, entry.packedSize, entry.size);
     Put16(record, 0);  // extra field
     Put16(record, 0);  // comment
     Put16(record, 0);  // disk
     Put16(record, 0);  // internal attributes
     Put32(record, 0);  // external attributes
     Put32(record, static_cast<std::uint32_t>(entry.localOffset));
-    if (!Put(record + entry.spec.name)) return ZipError::WriteFailed;
+    if (!Put(record + entry.info.name)) return ZipError::WriteFailed;
   }
   const std::uint64_t directorySize = offset_ - directoryOffset;
   if (!Fits32(offset_)) return ZipError::TooLarge;

@@ -20,7 +20,7 @@ namespace efx {
 
 enum class ZipMethod : std::uint16_t { Store = 0, Deflate = 8 };
 
-struct ZipEntrySpec {
+struct ZipEntryInfo {
   std::string name;   // raw bytes, "/" between folders
   bool utf8 = false;  // sets bit 11; else readers take the name as the code page
   ZipMethod method = ZipMethod::Deflate;
@@ -36,13 +36,13 @@ class ZipWriter {
   // Writes one entry with the whole of data's content. ReadFailed,
   // WriteFailed, or TooLarge for what would need zip64 (an entry or an
   // offset of 4 GiB, or 65535 entries); after an error the zip is unusable.
-  ZipError Add(const ZipEntrySpec& spec, ByteSource& data);
+  ZipError Add(const ZipEntryInfo& info, ByteSource& data);
   // Writes the central directory and the end record.
   ZipError Finish();
 
  private:
   struct Written {
-    ZipEntrySpec spec;
+    ZipEntryInfo info;
     std::uint16_t flags;
     std::uint32_t crc;
     std::uint64_t packedSize, size, localOffset;

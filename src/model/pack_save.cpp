@@ -121,19 +121,19 @@ ZipMethod MethodFor(FileSource& source) {
   return SniffMedia(head) == MediaKind::Other ? ZipMethod::Deflate : ZipMethod::Store;
 }
 
-void StampFrom(HANDLE file, ZipEntrySpec& spec) {
+void StampFrom(HANDLE file, ZipEntryInfo& info) {
   FILETIME written{}, local{};
   if (GetFileTime(file, nullptr, nullptr, &written) && FileTimeToLocalFileTime(&written, &local)) {
-    FileTimeToDosDateTime(&local, &spec.dosDate, &spec.dosTime);
+    FileTimeToDosDateTime(&local, &info.dosDate, &info.dosTime);
   }
 }
 
-void StampNow(ZipEntrySpec& spec) {
+void StampNow(ZipEntryInfo& info) {
   SYSTEMTIME now;
   GetLocalTime(&now);
   FILETIME local{};
   if (SystemTimeToFileTime(&now, &local))
-    FileTimeToDosDateTime(&local, &spec.dosDate, &spec.dosTime);
+    FileTimeToDosDateTime(&local, &info.dosDate, &info.dosTime);
 }
 
 // The set file's own name in the pack: the pack's, in the ANSI code page
@@ -153,9 +153,9 @@ class PackWriter {
     }
     const std::string setFile = EncodeSetFile(plan.Table());
     MemorySource source(setFile);
-    ZipEntrySpec spec{SetFileEntryName(packPath_), false, ZipMethod::Deflate};
-    StampNow(spec);
-    return zip_.Add(spec, source) == ZipError::None && zip_.Finish() == ZipError::None;
+    ZipEntryInfo info{SetFileEntryName(packPath_), false, ZipMethod::Deflate};
+    StampNow(info);
+    return zip_.Add(info, source) == ZipError::None && zip_.Finish() == ZipError::None;
   }
 
  private:
@@ -165,9 +165,9 @@ class PackWriter {
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.IsOpen()) throw IoError(GetLastError());
     FileSource source(handle.Get());
-    ZipEntrySpec spec{std::string(kPackMediaFolder) + "/" + file.entry, false, MethodFor(source)};
-    StampFrom(handle.Get(), spec);
-    return zip_.Add(spec, source) == ZipError::None;
+    ZipEntryInfo info{std::string(kPackMediaFolder) + "/" + file.entry, false, MethodFor(source)};
+    StampFrom(handle.Get(), info);
+    return zip_.Add(info, source) == ZipError::None;
   }
 
   ZipWriter zip_;
