@@ -81,6 +81,26 @@ black('pastlimit.png', 16384, 12289)
 black('side.png', 65535, 2)
 black('pastside.png', 65536, 2)
 PNG
+# limit.jpg: the largest phone photo, 16320x12240 (200 MP), one mid-grey, as
+# cameras store colour (YCbCr, chroma halved both ways). Every block is DC 0
+# and at once end-of-block, each one bit in a table of one code, so its 1.2 MB
+# of scan are all zero; ImageMagick's policy refuses a picture this size.
+python3 - <<'JPEG'
+import struct
+def segment(marker, body):
+    return b'\xff' + bytes([marker]) + struct.pack('>H', len(body) + 2) + body
+width, height = 16320, 12240
+blocks = (width // 16) * (height // 16) * 6
+one_code = bytes([1] + [0] * 15) + b'\x00'
+with open('limit.jpg', 'wb') as f:
+    f.write(b'\xff\xd8')
+    f.write(segment(0xDB, b'\x00' + b'\x01' * 64))
+    f.write(segment(0xC0, struct.pack('>BHHB', 8, height, width, 3) + b'\x01\x22\x00\x02\x11\x00\x03\x11\x00'))
+    f.write(segment(0xC4, b'\x00' + one_code + b'\x10' + one_code))
+    f.write(segment(0xDA, b'\x03\x01\x00\x02\x00\x03\x00\x00\x3f\x00'))
+    f.write(bytes(blocks * 2 // 8))
+    f.write(b'\xff\xd9')
+JPEG
 # GIFs of one colour whose screen and frames differ: bigscreen.gif shows a
 # 24x16 green frame on a screen of 25000x25000; hugeframe.gif has that frame
 # on its own screen, then a red one of 16384x12288, at the limit alone and

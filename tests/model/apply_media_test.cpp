@@ -67,7 +67,7 @@ struct MediaCase {
 };
 
 constexpr Rgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kGreen{0, 255, 0}, kWhite{255, 255, 255};
-constexpr Rgb kYellow{255, 255, 0}, kBlack{0, 0, 0};
+constexpr Rgb kYellow{255, 255, 0}, kBlack{0, 0, 0}, kGrey{128, 128, 128};
 
 // turnedN.jpg stands upright as viewers show it: its stored quarters a (red),
 // b (green), c (blue), d (yellow) in the order upright names them, top left,
@@ -110,6 +110,9 @@ std::vector<MediaCase> Cases() {
       {"long.png", 4, kOldFile},
       // At the limits (201,326,592 pixels, a side of 65535) and one past.
       {"limit.png", 0, Picture(1024, 768, {{0, 0, kBlack}, {1023, 767, kBlack}})},
+      // The largest phone photo, decoded whole at 24 bits (600 MB): what the
+      // 32-bit exe must hold.
+      {"limit.jpg", 2, Picture(1024, 768, {{0, 0, kGrey}, {512, 384, kGrey}, {1023, 767, kGrey}})},
       {"pastlimit.png", 2, kOldFile},
       {"side.png", 4, Picture(1024, 1, {{0, 0, kBlack}, {1023, 0, kBlack}})},
       {"pastside.png", 0, kOldFile},
