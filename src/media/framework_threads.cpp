@@ -60,7 +60,9 @@ void Keep(const std::vector<DWORD>& before) {
   static std::once_flag atExit;
   std::call_once(atExit, [] { std::atexit(WaitForKeptThreads); });
   std::lock_guard<std::mutex> hold(keptLock);
-  const auto end = std::remove_if(kept.begin(), kept.end(), Ended);
+  // Not remove_if: what it leaves past the end may repeat a running thread's
+  // handle in place of an ended one's.
+  const auto end = std::partition(kept.begin(), kept.end(), [](HANDLE t) { return !Ended(t); });
   std::for_each(end, kept.end(), CloseHandle);
   kept.erase(end, kept.end());
   for (DWORD id : ProcessThreads()) {
