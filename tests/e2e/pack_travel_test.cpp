@@ -149,10 +149,21 @@ class PackTravelTest : public ::testing::Test {
     }
   }
 
-  void ExpectSetThreeApplied() {
+  // Rows are applied side by side: whichever is written last, the window is
+  // done only when all five are.
+  bool WaitUntilApplied(const std::array<std::string, 5>& expected) const {
+    return WaitUntil([&] {
+      for (int row = 0; row < 5; ++row) {
+        if (ReadBytes(otherDrill_ + kAppliedNames[row]) != expected[row]) return false;
+      }
+      return true;
+    });
+  }
+
+  void ExpectApplied(const std::array<std::string, 5>& expected) {
     for (int row = 0; row < 5; ++row) {
-      EXPECT_TRUE(ReadBytes(otherDrill_ + kAppliedNames[row]) == contents_[row])
-          << kAppliedNames[row] << " is not set 3's file";
+      EXPECT_TRUE(ReadBytes(otherDrill_ + kAppliedNames[row]) == expected[row])
+          << kAppliedNames[row] << " is not the set's file";
     }
   }
 
@@ -223,7 +234,7 @@ TEST_F(PackTravelTest, APackSavedInTheWindowAppliesOnAnotherPcByApplyAndInTheWin
   RunResult result = ApplyRun(L"/apply 3 " + Quoted(pack_), otherDrill_);
   ASSERT_TRUE(result.ended);
   EXPECT_EQ(result.code, 0u);
-  ExpectSetThreeApplied();
+  ExpectApplied(contents_);
   EXPECT_EQ(FilesIn(otherDrill_).size(), 10u) << "a file was left in the drill's folder";
   EXPECT_EQ(TemporaryFolders(), temporaryBefore) << "the temporary folder stayed";
 
@@ -238,8 +249,8 @@ TEST_F(PackTravelTest, APackSavedInTheWindowAppliesOnAnotherPcByApplyAndInTheWin
     ASSERT_TRUE(form.StepSelectorTo(3));
     EXPECT_EQ(form.FieldTexts()[1].rfind("efxtune_files\\", 0), 0u) << form.FieldTexts()[1];
     ClickAt(form.SpeedButton1, {24, 24});
-    EXPECT_TRUE(WaitUntil([&] { return ReadBytes(otherDrill_ + "mascot.bmp") == contents_[4]; }));
-    ExpectSetThreeApplied();
+    EXPECT_TRUE(WaitUntilApplied(contents_));
+    ExpectApplied(contents_);
     // A confirmed quit records the pack.
     Press(form.Button1);
     const MessageBoxView question = WaitForMessageBox(run.Id(), kQuitCaption);
@@ -267,10 +278,9 @@ TEST_F(PackTravelTest, APackSavedInTheWindowAppliesOnAnotherPcByApplyAndInTheWin
   ASSERT_TRUE(form.StepSelectorTo(3));
   EXPECT_EQ(form.FieldTexts()[2].rfind("efxtune_files\\", 0), 0u) << form.FieldTexts()[2];
   ClickAt(form.SpeedButton1, {24, 24});
-  EXPECT_TRUE(WaitUntil([&] { return ReadBytes(otherDrill_ + "mascot.bmp") == contents_[4]; }))
-      << AnsiText(form.Edit1) << " " << form.FieldTexts()[5] << " enabled "
-      << IsWindowEnabled(form.form);
-  ExpectSetThreeApplied();
+  EXPECT_TRUE(WaitUntilApplied(contents_)) << AnsiText(form.Edit1) << " " << form.FieldTexts()[5]
+                                           << " enabled " << IsWindowEnabled(form.form);
+  ExpectApplied(contents_);
   run.Terminate();
 }
 
@@ -283,9 +293,7 @@ TEST_F(PackTravelTest, AnExplorerZipOfASetFolderAppliesByApplyAndInTheWindow) {
   RunResult result = ApplyRun(L"/apply 1 " + Quoted(zip), otherDrill_);
   ASSERT_TRUE(result.ended);
   EXPECT_EQ(result.code, 0u);
-  for (int row = 0; row < 5; ++row) {
-    EXPECT_TRUE(ReadBytes(otherDrill_ + kAppliedNames[row]) == expected[row]) << row;
-  }
+  ExpectApplied(expected);
 
   YesterdaysFiles();
   Process run(ExeIn(otherDrill_), otherDrill_, Quoted(zip));
@@ -295,10 +303,8 @@ TEST_F(PackTravelTest, AnExplorerZipOfASetFolderAppliesByApplyAndInTheWindow) {
   ASSERT_TRUE(WaitForAnsiText(form.Edit1, zip));
   EXPECT_EQ(form.FieldTexts()[0], "3-2");
   ClickAt(form.SpeedButton1, {24, 24});
-  EXPECT_TRUE(WaitUntil([&] { return ReadBytes(otherDrill_ + "mascot.bmp") == expected[4]; }));
-  for (int row = 0; row < 5; ++row) {
-    EXPECT_TRUE(ReadBytes(otherDrill_ + kAppliedNames[row]) == expected[row]) << row;
-  }
+  EXPECT_TRUE(WaitUntilApplied(expected));
+  ExpectApplied(expected);
   run.Terminate();
 }
 
