@@ -5,7 +5,11 @@
 #include <mfidl.h>
 #include <mfreadwrite.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -112,13 +116,76 @@ bool TakeNewFormat(IMFSourceReader* reader, std::optional<WaveFile>& wave,
   return wave->IsOpen();
 }
 
+// A conversion the framework says nothing of for this long is given up: under
+// Wine its opening of some damaged WMA and Ogg files never returns, and a
+// share that stops answering holds its reads for the network's time-out.
+constexpr auto kSilenceLimit = std::chrono::seconds(10);
+
+// What a caller and its converter thread share: the thread may outlive a
+// caller that gave up on it.
+class Conversion {
+ public:
+  explicit Conversion(std::stop_token callers) : forward_(callers, Forward{&stop_}) {}
+
+  std::stop_token Token() const { return stop_.get_token(); }
+
+  // The framework has moved on; false once the caller gave up, after which
+  // nothing may be written.
+  bool Progress() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      if (stop_.stop_requested()) return false;
+      ++steps_;
+    }
+    changed_.notify_all();
+    return true;
+  }
+
+  void End(bool written) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      ended_ = true;
+      written_ = written;
+    }
+    changed_.notify_all();
+  }
+
+  // Whether the conversion was written once it ended; nothing, and the
+  // converter told to stop, once it has been silent for the limit.
+  std::optional<bool> Wait() {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (unsigned long seen = steps_; !ended_; seen = steps_) {
+      if (!changed_.wait_for(hold, kSilenceLimit, [&] { return ended_ || steps_ != seen; })) {
+        stop_.request_stop();
+        return std::nullopt;
+      }
+    }
+    return written_;
+  }
+
+ private:
+  struct Forward {
+    std::stop_source* to;
+    void operator()() const { to->request_stop(); }
+  };
+  std::stop_source stop_;
+  std::stop_callback<Forward> forward_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  unsigned long steps_ = 0;
+  bool ended_ = false, written_ = false;
+};
+
 // Every object of the framework is released when this returns.
-bool Decode(const std::wstring& source, const std::string& destPath, std::stop_token stop) {
+bool Decode(const std::wstring& source, const std::string& destPath, Conversion& conversion) {
   static Dll<decltype(&MFCreateSourceReaderFromURL)> openReader{kMfreadwrite,
                                                                 "MFCreateSourceReaderFromURL"};
   Held<IMFSourceReader> reader;
-  if (FAILED(openReader(source.c_str(), nullptr, reader.Out()))) return false;
-  return WriteWaveFromReader(reader.Get(), destPath, stop);
+  if (FAILED(openReader(source.c_str(), nullptr, reader.Out())) || !conversion.Progress()) {
+    return false;
+  }
+  return WriteWaveFromReader(reader.Get(), destPath, conversion.Token(),
+                             [&] { return conversion.Progress(); });
 }
 
 // COM and the framework, started and shut down on the calling thread.
@@ -137,10 +204,18 @@ bool RunOnThisThread(const std::function<bool()>& work) {
   return done;
 }
 
+bool RunGuarded(const std::function<bool()>& work) noexcept {
+  try {
+    return RunOnThisThread(work);
+  } catch (...) {
+    return false;  // a system without the framework (N editions) or out of memory
+  }
+}
+
 }  // namespace
 
-bool WriteWaveFromReader(IMFSourceReader* reader, const std::string& destPath,
-                         std::stop_token stop) {
+bool WriteWaveFromReader(IMFSourceReader* reader, const std::string& destPath, std::stop_token stop,
+                         const std::function<bool()>& progress) {
   if (!SelectFirstAudio(reader) || !AskForPcm(reader)) return false;
   const std::optional<PcmFormat> format = CurrentPcm(reader);
   if (!format) return false;
@@ -150,7 +225,7 @@ bool WriteWaveFromReader(IMFSourceReader* reader, const std::string& destPath,
     Held<IMFSample> sample;
     if (stop.stop_requested() ||
         FAILED(reader->ReadSample(kAudio, 0, nullptr, &flags, nullptr, sample.Out())) ||
-        (flags & MF_SOURCE_READERF_ERROR) ||
+        (flags & MF_SOURCE_READERF_ERROR) || (progress && !progress()) ||
         ((flags & MF_SOURCE_READERF_CURRENTMEDIATYPECHANGED) &&
          !TakeNewFormat(reader, wave, destPath)) ||
         (sample.Get() && !AppendSample(sample.Get(), *wave))) {
@@ -158,19 +233,13 @@ bool WriteWaveFromReader(IMFSourceReader* reader, const std::string& destPath,
     }
     ended = (flags & MF_SOURCE_READERF_ENDOFSTREAM) != 0;
   }
-  return wave->Finish();
+  return (!progress || progress()) && wave->Finish();
 }
 
 bool WithMediaFoundation(const std::function<bool()>& work) {
   FrameworkThreads threads;
   bool done = false;
-  std::thread converter([&]() noexcept {
-    try {
-      done = RunOnThisThread(work);
-    } catch (...) {
-      done = false;  // a system without the framework (N editions) or out of memory
-    }
-  });
+  std::thread converter([&]() noexcept { done = RunGuarded(work); });
   converter.join();
   return done;
 }
@@ -178,8 +247,18 @@ bool WithMediaFoundation(const std::function<bool()>& work) {
 bool WriteWaveByMediaFoundation(const std::string& source, const std::string& destPath,
                                 std::stop_token stop) {
   if (stop.stop_requested()) return false;
-  const std::wstring wideSource = AnsiToWide(source);
-  return WithMediaFoundation([&] { return Decode(wideSource, destPath, stop); });
+  auto conversion = std::make_shared<Conversion>(stop);
+  FrameworkThreads threads;
+  std::thread converter([conversion, wideSource = AnsiToWide(source), destPath]() noexcept {
+    conversion->End(RunGuarded([&] { return Decode(wideSource, destPath, *conversion); }));
+  });
+  const std::optional<bool> written = conversion->Wait();
+  if (written) {
+    converter.join();
+  } else {
+    converter.detach();  // it ends, if ever, writing nothing
+  }
+  return written.value_or(false);
 }
 
 }  // namespace efx

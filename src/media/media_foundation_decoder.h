@@ -16,15 +16,18 @@ namespace efx {
 //
 // The framework is started for this one conversion, on a thread of its own,
 // and shut down before this returns (see FrameworkThreads for the end of the
-// process).
+// process). A conversion of which the framework says nothing for 10 s, its
+// opening or a read, is given up: its thread is left to end, if ever, and
+// writes nothing more.
 bool WriteWaveByMediaFoundation(const std::string& source, const std::string& destPath,
                                 std::stop_token stop = {});
 
 // The first sound stream of an open reader written so, on a thread where the
 // framework is started. A new format the reader announces is taken while no
-// sound is written yet, and fails the conversion after.
+// sound is written yet, and fails the conversion after. progress, when given,
+// is told of each sample and of the end, and stops the conversion by false.
 bool WriteWaveFromReader(IMFSourceReader* reader, const std::string& destPath,
-                         std::stop_token stop = {});
+                         std::stop_token stop = {}, const std::function<bool()>& progress = {});
 
 // Runs work on a thread of its own with COM and the framework started there,
 // and shuts both down after it, as each conversion does; false when they

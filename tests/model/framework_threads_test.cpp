@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "media/framework_threads.h"
+#include "system/lazy_dll.h"
 
 namespace efx::test {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 // The handles this process holds, as the system lists every process's.
 std::size_t HandleCount() {
   struct Entry {
-    USHORT process, creatorBackTraceIndex;
+    ULONG process;
     UCHAR objectType, attributes;
     USHORT handle;
     void* object;
@@ -24,9 +25,8 @@ std::size_t HandleCount() {
     ULONG count;
     Entry entries[1];
   };
-  using Query = LONG(WINAPI*)(int, void*, ULONG, ULONG*);
-  const auto query = reinterpret_cast<Query>(
-      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation"));
+  static LazyDllFunction<LONG(WINAPI*)(int, void*, ULONG, ULONG*)> query{
+      L"ntdll.dll", "NtQuerySystemInformation"};
   constexpr int kSystemHandleInformation = 16;
   std::vector<char> buffer(1 << 20);
   ULONG needed = 0;
@@ -36,7 +36,7 @@ std::size_t HandleCount() {
   const auto* table = reinterpret_cast<const Table*>(buffer.data());
   std::size_t count = 0;
   for (ULONG i = 0; i < table->count; ++i) {
-    if (table->entries[i].process == USHORT(GetCurrentProcessId())) ++count;
+    if (table->entries[i].process == GetCurrentProcessId()) ++count;
   }
   return count;
 }

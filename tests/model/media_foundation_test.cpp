@@ -11,8 +11,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "media/media_foundation_decoder.h"
+#include "support/blocking_disk.h"
 #include "support/scratch_folder.h"
 #include "support/test_media.h"
 #include "system/ansi_text.h"
@@ -126,6 +128,30 @@ TEST(MediaFoundationFormatChange, IsTakenBeforeAnySoundIsWrittenAndFailsTheSound
 
   EXPECT_FALSE(Convert(2, dest)) << "a new format after sound was written";
   EXPECT_EQ(GetFileAttributesA(dest.c_str()), INVALID_FILE_ATTRIBUTES) << "a file was left";
+}
+
+// A sound whose every read waits, as on a share that stopped answering (and
+// as Wine's framework never ends opening some damaged files): the conversion
+// is given up, and its thread, once the read goes on, writes nothing.
+TEST(MediaFoundationSilence, AConversionTheFrameworkSaysNothingOfIsGivenUpAndWritesNothing) {
+  BlockingDisk disk;
+  ASSERT_FALSE(disk.Root().empty()) << "scripts/test.sh provides EFX_BLOCKING_DISK";
+  const std::string name = disk.NewBlockedName();
+  ScratchFolder folder;
+  const std::string dest = folder.Dir() + "voice.wav";
+
+  const ULONGLONG start = GetTickCount64();
+  EXPECT_FALSE(WriteWaveByMediaFoundation(disk.Held(name, "voice.m4a"), dest));
+  const ULONGLONG waited = GetTickCount64() - start;
+  EXPECT_GE(waited, 9000u) << "given up before the framework fell silent for 10 s";
+  EXPECT_LT(waited, 30000u);
+  EXPECT_GE(disk.State().reading, 1) << "the framework did not read the held file";
+
+  disk.Release(name);
+  EXPECT_TRUE(BlockingDisk::WaitUntil([&] { return disk.State().reading == 0; }));
+  ASSERT_TRUE(WriteWaveByMediaFoundation(TestMedia("voice.m4a"), folder.Dir() + "next.wav"))
+      << "the framework still converts";
+  EXPECT_EQ(FilesIn(folder.Dir()), std::vector<std::string>{"next.wav"});
 }
 
 }  // namespace
