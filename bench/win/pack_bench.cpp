@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "answer_watch.h"
 #include "model/effect_set.h"
 #include "model/field_file.h"
 #include "model/pack_save.h"
@@ -35,13 +36,6 @@ constexpr int kPhotos = 16;
 constexpr int kRecordings = 4;
 constexpr std::size_t kFileBytes = 5 << 20;  // 20 files, 100 MiB
 constexpr std::size_t kChunk = 1 << 20;
-
-double Now() {
-  LARGE_INTEGER frequency, now;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&now);
-  return double(now.QuadPart) / double(frequency.QuadPart);
-}
 
 // Photos are noise behind a JPEG signature (stored as they are); recordings
 // a tone with noise behind a wave header (deflated, as a real one).
@@ -109,38 +103,6 @@ double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
 }
-
-class AnswerWatch {
- public:
-  explicit AnswerWatch(HWND window)
-      : thread_([this, window] {
-          while (!stop_) {
-            const double start = Now();
-            DWORD_PTR result = 0;
-            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 600000, &result);
-            longest_ = std::max(longest_.load(), Now() - start);
-            Sleep(10);
-          }
-          done_ = true;
-        }) {}
-  // The window's thread answers the last message while it waits.
-  double Stop() {
-    stop_ = true;
-    while (!done_) {
-      MSG message;
-      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-      Sleep(1);
-    }
-    thread_.join();
-    return longest_;
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::atomic<bool> done_{false};
-  std::atomic<double> longest_{0};
-  std::thread thread_;
-};
 
 std::uint64_t FileSize(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};

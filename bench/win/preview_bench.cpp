@@ -17,53 +17,11 @@
 #include <string>
 #include <thread>
 
+#include "answer_watch.h"
 #include "media/preview_file.h"
 #include "ui/controls/media_player.h"
 
 namespace {
-
-double Now() {
-  LARGE_INTEGER frequency, now;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&now);
-  return double(now.QuadPart) / double(frequency.QuadPart);
-}
-
-void PumpWhile(const std::function<bool()>& busy) {
-  while (busy()) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-  }
-}
-
-// The longest wait for the window's answer while it runs.
-class AnswerWatch {
- public:
-  explicit AnswerWatch(HWND window)
-      : thread_([this, window] {
-          while (!stop_) {
-            const double start = Now();
-            DWORD_PTR result = 0;
-            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 600000, &result);
-            longest_ = std::max(longest_.load(), Now() - start);
-            Sleep(10);
-          }
-          ended_ = true;
-        }) {}
-  // Answers the last WM_NULL meanwhile.
-  double Stop() {
-    stop_ = true;
-    PumpWhile([&] { return !ended_; });
-    thread_.join();
-    return longest_;
-  }
-
- private:
-  std::atomic<bool> stop_{false}, ended_{false};
-  std::atomic<double> longest_{0};
-  std::thread thread_;
-};
 
 double Seconds(const std::function<void()>& work) {
   const double start = Now();
