@@ -218,7 +218,7 @@ bool WriteWaveFromReader(IMFSourceReader* reader, const std::string& destPath, s
                          const std::function<bool()>& progress) {
   if (!SelectFirstAudio(reader) || !AskForPcm(reader)) return false;
   const std::optional<PcmFormat> format = CurrentPcm(reader);
-  if (!format) return false;
+  if (!format || (progress && !progress())) return false;
   std::optional<WaveFile> wave(std::in_place, destPath, *format);
   for (bool ended = !wave->IsOpen(); !ended;) {
     DWORD flags = 0;
