@@ -132,12 +132,9 @@ class Conversion {
   // The framework has moved on; false once the caller gave up, after which
   // nothing may be written.
   bool Progress() {
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      if (stop_.stop_requested()) return false;
-      ++steps_;
-    }
-    changed_.notify_all();
+    std::lock_guard<std::mutex> hold(lock_);
+    if (stop_.stop_requested()) return false;
+    ++steps_;  // no wake-up: the caller looks at the count only when it would give up
     return true;
   }
 
@@ -154,13 +151,13 @@ class Conversion {
   // converter told to stop, once it has been silent for the limit.
   std::optional<bool> Wait() {
     std::unique_lock<std::mutex> hold(lock_);
-    for (unsigned long seen = steps_; !ended_; seen = steps_) {
-      if (!changed_.wait_for(hold, kSilenceLimit, [&] { return ended_ || steps_ != seen; })) {
+    for (unsigned long seen = steps_;; seen = steps_) {
+      if (changed_.wait_for(hold, kSilenceLimit, [&] { return ended_; })) return written_;
+      if (steps_ == seen) {
         stop_.request_stop();
         return std::nullopt;
       }
     }
-    return written_;
   }
 
  private:
@@ -171,7 +168,7 @@ class Conversion {
   std::stop_source stop_;
   std::stop_callback<Forward> forward_;
   std::mutex lock_;
-  std::condition_variable changed_;
+  std::condition_variable changed_;  // told of the end
   unsigned long steps_ = 0;
   bool ended_ = false, written_ = false;
 };
