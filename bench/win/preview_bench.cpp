@@ -9,13 +9,11 @@
 // Usage: preview_bench SOURCE [NEXT] (Windows paths)
 #include <windows.h>
 
-#include <atomic>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "answer_watch.h"
 #include "media/preview_file.h"
