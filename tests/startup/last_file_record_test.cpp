@@ -132,8 +132,8 @@ TEST_F(LastFileRecordTest, ReadOnlyRecordIsRefusedWithItsPath) {
 }
 
 TEST(LastFileRecordDiskTest, FullDiskIsRefusedWithThePath) {
-  const char* small_disk = std::getenv("EFX_SMALL_DISK");
-  ASSERT_NE(small_disk, nullptr) << "scripts/test.sh provides EFX_SMALL_DISK";
+  const char* small_disk = test::SmallDisk();
+  ASSERT_NE(small_disk, nullptr) << test::kNoSmallDisk;
   ScratchFolder folder(small_disk);
   StartDir = folder.Dir();
   ASSERT_NO_FATAL_FAILURE(test::FillDiskLeaving(folder.Dir()));
@@ -199,8 +199,8 @@ class FullDiskRecordTest : public ::testing::TestWithParam<int> {};
 // No room for the copy (0 pages), or room for the copy but not for the
 // longer rewrite (1 page): the old record stays byte for byte.
 TEST_P(FullDiskRecordTest, IsRefusedWithThePathAndKeepsTheOldRecord) {
-  const char* small_disk = std::getenv("EFX_SMALL_DISK");
-  ASSERT_NE(small_disk, nullptr) << "scripts/test.sh provides EFX_SMALL_DISK";
+  const char* small_disk = test::SmallDisk();
+  ASSERT_NE(small_disk, nullptr) << test::kNoSmallDisk;
   ScratchFolder folder(small_disk);
   StartDir = folder.Dir();
   const std::string ini = BigRecord();
