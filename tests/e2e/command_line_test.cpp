@@ -34,7 +34,7 @@ const char* const kAppliedNames[5] = {"maru1.bmp", "maru1.wav", "batu1.bmp", "ba
 const std::wstring kUnspellable = L"\xd55c\xae00";
 
 std::string Exe() {
-  return WindowsPath(EFX_BINARY_DIR "/efxtune.exe");
+  return InBuildDir("efxtune.exe");
 }
 
 std::wstring Quoted(const std::string& ansiPath) {

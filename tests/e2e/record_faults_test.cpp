@@ -32,7 +32,7 @@ class RecordFaultsTest : public ::testing::Test {
  protected:
   // efxtune.exe in the start folder, its window found.
   std::unique_ptr<Process> Start(HWND& form) {
-    auto run = std::make_unique<Process>(WindowsPath(EFX_BINARY_DIR "/efxtune.exe"), start_.Path());
+    auto run = std::make_unique<Process>(InBuildDir("efxtune.exe"), start_.Path());
     form = run->Started() ? WaitForTopWindow(run->Id(), nullptr, kForm1Caption) : nullptr;
     return run;
   }

@@ -47,8 +47,8 @@ class HeldFile {
     startup.hStdInput = child_in;
     startup.hStdOutput = child_out;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    std::string command = Quoted(test::WindowsPath(EFX_BINARY_DIR "/hold_file.exe")) + " " +
-                          Quoted(path) + " " + std::to_string(access) + " " + std::to_string(share);
+    std::string command = Quoted(test::InBuildDir("hold_file.exe")) + " " + Quoted(path) + " " +
+                          std::to_string(access) + " " + std::to_string(share);
     started_ = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                               &startup, &process_) != 0;
     CloseHandle(child_in);
