@@ -10,6 +10,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "$1")
+# Benchmarks are built only when asked for, not with the tests.
+cmake --build "$build" --target apply_bench >/dev/null
 runs=${2:-9}
 other=${3:-}
 work="$build/apply-bench"

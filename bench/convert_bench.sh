@@ -18,6 +18,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "$1")
+# Benchmarks are built only when asked for, not with the tests.
+cmake --build "$build" --target convert_bench >/dev/null
 runs=${2:-7}
 work="$build/convert-bench"
 rm -rf "$work"

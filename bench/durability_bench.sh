@@ -9,6 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "$1")
+# Benchmarks are built only when asked for, not with the tests.
+cmake --build "$build" --target apply_bench save_bench >/dev/null
 before=$(realpath "$2")
 runs=${3:-9}
 work="$build/durability-bench"

@@ -12,6 +12,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "$1")
+# Benchmarks are built only when asked for, not with the tests.
+cmake --build "$build" --target efxtune mf_convert_bench >/dev/null
 runs=${2:-1000}
 other=${3:+$(realpath "$3")}
 work="$build/mf-exit-bench"

@@ -6,6 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "$1")
+# Benchmarks are built only when asked for, not with the tests.
+cmake --build "$build" --target pack_bench >/dev/null
 runs=${2:-3}
 work="$build/pack-bench"
 rm -rf "$work"

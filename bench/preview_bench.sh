@@ -8,6 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "$1")
+# Benchmarks are built only when asked for, not with the tests.
+cmake --build "$build" --target mp3_paths_bench preview_bench >/dev/null
 work="$build/preview-bench"
 rm -rf "$work"
 mkdir -p "$work"

@@ -15,7 +15,6 @@ if(EFX_TESTS)
   add_executable(tests_core_host ${core_tests})
   target_include_directories(tests_core_host PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(tests_core_host PRIVATE efx_core GTest::gtest_main GTest::gmock)
-  target_compile_definitions(tests_core_host PRIVATE EFX_BINARY_DIR="${CMAKE_BINARY_DIR}")
   # Some expectations are the encoders' own output, made fresh for each run.
   add_test(NAME test_media
     COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/make_test_media.sh ${CMAKE_BINARY_DIR}/test-media)
@@ -38,15 +37,16 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   endforeach()
 endif()
 
-# Benchmarks measure the core as it ships: no sanitizers.
-add_library(efx_core_plain STATIC ${EFX_CORE_SOURCES})
+# Benchmarks measure the core as it ships: no sanitizers. They are built when
+# asked for, not with the tests.
+add_library(efx_core_plain STATIC EXCLUDE_FROM_ALL ${EFX_CORE_SOURCES})
 target_include_directories(efx_core_plain PUBLIC src)
 target_link_libraries(efx_core_plain PUBLIC ZLIB::ZLIB)
 target_compile_options(efx_core_plain PRIVATE -O2)
 file(GLOB EFX_HOST_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/host/*.cpp)
 foreach(bench_source IN LISTS EFX_HOST_BENCHES)
   get_filename_component(bench ${bench_source} NAME_WE)
-  add_executable(${bench} ${bench_source})
+  add_executable(${bench} EXCLUDE_FROM_ALL ${bench_source})
   target_compile_options(${bench} PRIVATE -O2)
   target_link_libraries(${bench} PRIVATE efx_core_plain)
 endforeach()

@@ -20,6 +20,11 @@ add_test(NAME test_media
   COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/make_test_media.sh ${CMAKE_BINARY_DIR}/test-media)
 set_tests_properties(test_media PROPERTIES FIXTURES_SETUP test_media LABELS media)
 
+# The guide's tests read README-ja.txt beside themselves: the build folder is
+# the only one a test finds at run time (tests/support/build_dir.h).
+configure_file(${CMAKE_SOURCE_DIR}/docs/README-ja.txt ${CMAKE_BINARY_DIR}/docs/README-ja.txt
+  COPYONLY)
+
 # A DLL beside the test programs that the loading of DLLs must never find.
 add_library(efxplanted SHARED ${CMAKE_SOURCE_DIR}/tests/dlls/planted.cpp)
 set_target_properties(efxplanted PROPERTIES PREFIX "")
@@ -34,8 +39,6 @@ foreach(suite core model startup controls ui e2e)
     ${CMAKE_SOURCE_DIR}/tests/support/code_page_check.cpp)
   target_include_directories(tests_${suite} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(tests_${suite} PRIVATE efx_win GTest::gtest_main GTest::gmock)
-  target_compile_definitions(tests_${suite} PRIVATE
-    EFX_BINARY_DIR="${CMAKE_BINARY_DIR}" EFX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   if(EFX_TOOL_TARGETS)
     add_dependencies(tests_${suite} ${EFX_TOOL_TARGETS} efxtune)
   endif()

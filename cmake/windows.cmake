@@ -42,11 +42,12 @@ if(EFX_TESTS)
   include(cmake/windows-tests.cmake)
 endif()
 
-# Benchmarks run under Wine by hand; their figures go into the notes.
+# Benchmarks run under Wine by hand; their figures go into the notes. Each is
+# built when asked for (its script does), not with the tests.
 file(GLOB EFX_WIN_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/win/*.cpp)
 foreach(bench_source IN LISTS EFX_WIN_BENCHES)
   get_filename_component(bench ${bench_source} NAME_WE)
-  add_executable(${bench} ${bench_source})
+  add_executable(${bench} EXCLUDE_FROM_ALL ${bench_source})
   target_link_libraries(${bench} PRIVATE efx_win)
 endforeach()
 

@@ -17,6 +17,11 @@ for preset in host win64 win32; do
 done
 
 ctest --test-dir "$build/host" --output-on-failure --no-tests=error
+# Each fuzz target for a while (EFX_FUZZ_SECONDS, 20 by default; 0 runs none),
+# seeded from the tests' fixtures: a crash found there fails the run.
+if [ "${EFX_FUZZ_SECONDS:-20}" != 0 ]; then
+  bash scripts/fuzz.sh "$build/host" "${EFX_FUZZ_SECONDS:-20}"
+fi
 
 # One architecture's suite, in a subshell so that its trap stops exactly the
 # Wine, display and mounts it started.

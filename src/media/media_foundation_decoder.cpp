@@ -6,15 +6,14 @@
 #include <mfreadwrite.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "media/framework_threads.h"
+#include "media/silence_watch.h"
 #include "media/wave_file.h"
 #include "system/ansi_text.h"
 #include "system/lazy_dll.h"
@@ -116,65 +115,8 @@ bool TakeNewFormat(IMFSourceReader* reader, std::optional<WaveFile>& wave,
   return wave->IsOpen();
 }
 
-// A conversion the framework says nothing of for this long is given up: under
-// Wine its opening of some damaged WMA and Ogg files never returns, and a
-// share that stops answering holds its reads for the network's time-out.
-constexpr auto kSilenceLimit = std::chrono::seconds(10);
-
-// What a caller and its converter thread share: the thread may outlive a
-// caller that gave up on it.
-class Conversion {
- public:
-  explicit Conversion(std::stop_token callers) : forward_(callers, Forward{&stop_}) {}
-
-  std::stop_token Token() const { return stop_.get_token(); }
-
-  // The framework has moved on; false once the caller gave up, after which
-  // nothing may be written.
-  bool Progress() {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (stop_.stop_requested()) return false;
-    ++steps_;  // no wake-up: the caller looks at the count only when it would give up
-    return true;
-  }
-
-  void End(bool written) {
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      ended_ = true;
-      written_ = written;
-    }
-    changed_.notify_all();
-  }
-
-  // Whether the conversion was written once it ended; nothing, and the
-  // converter told to stop, once it has been silent for the limit.
-  std::optional<bool> Wait() {
-    std::unique_lock<std::mutex> hold(lock_);
-    for (unsigned long seen = steps_;; seen = steps_) {
-      if (changed_.wait_for(hold, kSilenceLimit, [&] { return ended_; })) return written_;
-      if (steps_ == seen) {
-        stop_.request_stop();
-        return std::nullopt;
-      }
-    }
-  }
-
- private:
-  struct Forward {
-    std::stop_source* to;
-    void operator()() const { to->request_stop(); }
-  };
-  std::stop_source stop_;
-  std::stop_callback<Forward> forward_;
-  std::mutex lock_;
-  std::condition_variable changed_;  // told of the end
-  unsigned long steps_ = 0;
-  bool ended_ = false, written_ = false;
-};
-
 // Every object of the framework is released when this returns.
-bool Decode(const std::wstring& source, const std::string& destPath, Conversion& conversion) {
+bool Decode(const std::wstring& source, const std::string& destPath, SilenceWatch& conversion) {
   static Dll<decltype(&MFCreateSourceReaderFromURL)> openReader{kMfreadwrite,
                                                                 "MFCreateSourceReaderFromURL"};
   Held<IMFSourceReader> reader;
@@ -242,14 +184,14 @@ bool WithMediaFoundation(const std::function<bool()>& work) {
 }
 
 bool WriteWaveByMediaFoundation(const std::string& source, const std::string& destPath,
-                                std::stop_token stop) {
+                                std::stop_token stop, std::chrono::milliseconds silenceLimit) {
   if (stop.stop_requested()) return false;
-  auto conversion = std::make_shared<Conversion>(stop);
+  auto conversion = std::make_shared<SilenceWatch>(stop);
   FrameworkThreads threads;
   std::thread converter([conversion, wideSource = AnsiToWide(source), destPath]() noexcept {
     conversion->End(RunGuarded([&] { return Decode(wideSource, destPath, *conversion); }));
   });
-  const std::optional<bool> written = conversion->Wait();
+  const std::optional<bool> written = conversion->Wait(silenceLimit);
   if (written) {
     converter.join();
   } else {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "media/mp3_frames.h"
+#include "support/build_dir.h"
 #include "support/bytes.h"
 
 namespace efx {
@@ -194,14 +195,7 @@ TEST(ParseInfoFrame, GivesTheSoundsOwnLengthAndWhereItStarts) {
 
 // A file scripts/make_test_media.sh made with lame, read whole.
 std::string LameOutput(const std::string& name) {
-  std::string path = EFX_BINARY_DIR "/test-media/" + name;
-#ifdef _WIN32
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  path = "Z:" + path;  // the root of the Linux file system under Wine
-#endif
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(test::InBuildDir("test-media/" + name), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

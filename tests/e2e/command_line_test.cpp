@@ -4,9 +4,12 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "controls/media_fixtures.h"
@@ -34,7 +37,7 @@ const char* const kAppliedNames[5] = {"maru1.bmp", "maru1.wav", "batu1.bmp", "ba
 const std::wstring kUnspellable = L"\xd55c\xae00";
 
 std::string Exe() {
-  return WindowsPath(EFX_BINARY_DIR "/efxtune.exe");
+  return InBuildDir("efxtune.exe");
 }
 
 std::wstring Quoted(const std::string& ansiPath) {
@@ -612,16 +615,33 @@ TEST_F(OpenOnFileTest, OnlyTheWindowOnAFileWritesBesideTheProgram) {
   }
 }
 
-// The folder holding efxtune.exe named as the shared table names them.
+// The folder holding efxtune.exe named as the shared table names them: the
+// names spread over three folders, nested, each ending in a name whose last
+// byte is that of "\\", after which the program's own path is cut.
+std::vector<std::vector<HardName>> ProgramFolderNames() {
+  std::vector<std::vector<HardName>> rows(3);
+  for (std::size_t i = 0; i < std::size(kHardNames); ++i) rows[i % 3].push_back(kHardNames[i]);
+  for (std::vector<HardName>& row : rows) {
+    auto last = std::find_if(row.rbegin(), row.rend(), [](const HardName& name) {
+      return std::string_view(name.bytes).ends_with('\\');
+    });
+    if (last != row.rend()) std::rotate(std::prev(last.base()), last.base(), row.end());
+  }
+  return rows;
+}
+
 class ProgramFolderHardNameTest : public OpenOnFileTest,
-                                  public ::testing::WithParamInterface<HardName> {};
+                                  public ::testing::WithParamInterface<std::vector<HardName>> {};
 
 TEST_P(ProgramFolderHardNameTest, TheWindowOnAFileAppliesBesideTheProgram) {
+  ASSERT_TRUE(std::string_view(GetParam().back().bytes).ends_with('\\'));
   // Beside the set file's folder, which has one of these names.
-  const std::string pc = root_.Dir() + "PC\\";
-  const std::string folder = pc + GetParam().bytes + "\\";
-  ASSERT_TRUE(CreateDirectoryA(pc.c_str(), nullptr));
+  std::string folder = root_.Dir() + "PC\\";
   ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  for (const HardName& name : GetParam()) {
+    folder += std::string(name.bytes) + "\\";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << name.label;
+  }
   ASSERT_TRUE(CopyFileA(Exe().c_str(), (folder + "efxtune.exe").c_str(), FALSE));
   const std::string setFolder = root_.Dir() + kHyouSo + "\\";
   const auto before = Contents(setFolder);
@@ -640,8 +660,10 @@ TEST_P(ProgramFolderHardNameTest, TheWindowOnAFileAppliesBesideTheProgram) {
   EXPECT_EQ(Contents(setFolder), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ProgramFolderHardNameTest, ::testing::ValuesIn(kHardNames),
-                         HardNameLabel);
+INSTANTIATE_TEST_SUITE_P(Names, ProgramFolderHardNameTest,
+                         ::testing::ValuesIn(ProgramFolderNames()), [](const auto& info) {
+                           return std::string("EndsIn") + info.param.back().label;
+                         });
 
 // A FILE whose open timed out (a share waking up) is what a confirmed quit
 // records, beside the program: the next start opens it.

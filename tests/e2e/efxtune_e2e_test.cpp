@@ -41,7 +41,7 @@ BOOL CALLBACK CollectEdit(HWND child, LPARAM param) {
 
 TEST(EfxtuneE2eTest, StartsInAFreshFolderShowsSetOneAndCloses) {
   ScratchFolder folder;
-  std::string exe = WindowsPath(EFX_BINARY_DIR "/efxtune.exe");
+  std::string exe = InBuildDir("efxtune.exe");
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};

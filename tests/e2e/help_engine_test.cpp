@@ -93,7 +93,7 @@ TEST_P(HelpOnWindowsTest, F1ShowsTheGuideUnlessTheEngineCanShowTheHelpFile) {
   ASSERT_TRUE(windows.Set());
   ScratchFolder start;
   if (c.helpFile) WriteBytes(start.Path() + "\\efxtune.hlp", "an old help file");
-  Process run(WindowsPath(EFX_BINARY_DIR "/efxtune.exe"), start.Path());
+  Process run(InBuildDir("efxtune.exe"), start.Path());
   ASSERT_TRUE(run.Started()) << GetLastError();
   RemoteForm1 form(WaitForTopWindow(run.Id(), nullptr, kForm1Caption));
   ASSERT_EQ(form.Missing(), "");

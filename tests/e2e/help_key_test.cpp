@@ -32,7 +32,7 @@ class HelpKeyTest : public ::testing::TestWithParam<HelpKeyCase> {};
 
 TEST_P(HelpKeyTest, F1OpensTheHelpAndTheFocusStaysWhereItWas) {
   ScratchFolder start;  // no efxtune.hlp there: the guide window shows the help
-  Process run(WindowsPath(EFX_BINARY_DIR "/efxtune.exe"), start.Path());
+  Process run(InBuildDir("efxtune.exe"), start.Path());
   ASSERT_TRUE(run.Started()) << GetLastError();
   RemoteForm1 form(WaitForTopWindow(run.Id(), nullptr, kForm1Caption));
   ASSERT_EQ(form.Missing(), "");

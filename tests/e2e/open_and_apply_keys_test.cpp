@@ -73,7 +73,7 @@ void PrintTo(const FocusCase& c, std::ostream* os) {
 class ApplyKeyTest : public KeysTest, public ::testing::WithParamInterface<FocusCase> {};
 
 TEST_P(ApplyKeyTest, F5GivesTheFiveFilesTheApplyButtonGives) {
-  Process run(WindowsPath(EFX_BINARY_DIR "/efxtune.exe"), start_.Path());
+  Process run(InBuildDir("efxtune.exe"), start_.Path());
   ASSERT_TRUE(run.Started()) << GetLastError();
   RemoteForm1 form(WaitForTopWindow(run.Id(), nullptr, kForm1Caption));
   ASSERT_EQ(form.Missing(), "");
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(From, ApplyKeyTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeysTest, F4InAPictureBoxShowsItsPictureAtFullSizeUntilEscape) {
-  Process run(WindowsPath(EFX_BINARY_DIR "/efxtune.exe"), start_.Path());
+  Process run(InBuildDir("efxtune.exe"), start_.Path());
   ASSERT_TRUE(run.Started()) << GetLastError();
   RemoteForm1 form(WaitForTopWindow(run.Id(), nullptr, kForm1Caption));
   ASSERT_EQ(form.Missing(), "");
@@ -126,7 +126,7 @@ TEST_F(KeysTest, F4InAPictureBoxShowsItsPictureAtFullSizeUntilEscape) {
 }
 
 TEST_F(KeysTest, F4InASoundBoxReportsASoundTheMediaLayerCannotOpen) {
-  Process run(WindowsPath(EFX_BINARY_DIR "/efxtune.exe"), start_.Path());
+  Process run(InBuildDir("efxtune.exe"), start_.Path());
   ASSERT_TRUE(run.Started()) << GetLastError();
   RemoteForm1 form(WaitForTopWindow(run.Id(), nullptr, kForm1Caption));
   ASSERT_EQ(form.Missing(), "");
@@ -153,7 +153,7 @@ TEST_F(KeysTest, F4OnASoundOfAShareThatStoppedAnsweringHoldsNeitherTheWindowNorI
   ASSERT_FALSE(disk.Root().empty()) << "scripts/test.sh provides EFX_BLOCKING_DISK";
   const std::string name = disk.NewBlockedName();
   const int readingBefore = disk.State().reading;
-  Process run(WindowsPath(EFX_BINARY_DIR "/efxtune.exe"), start_.Path());
+  Process run(InBuildDir("efxtune.exe"), start_.Path());
   ASSERT_TRUE(run.Started()) << GetLastError();
   RemoteForm1 form(WaitForTopWindow(run.Id(), nullptr, kForm1Caption));
   ASSERT_EQ(form.Missing(), "");

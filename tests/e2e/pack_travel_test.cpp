@@ -30,7 +30,7 @@ const char* const kAppliedNames[5] = {"maru1.bmp", "maru1.wav", "batu1.bmp", "ba
                                       "mascot.bmp"};
 
 std::string Exe() {
-  return WindowsPath(EFX_BINARY_DIR "/efxtune.exe");
+  return InBuildDir("efxtune.exe");
 }
 
 // Opened on a file, the window writes beside efxtune.exe: a teacher keeps it

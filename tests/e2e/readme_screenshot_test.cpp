@@ -125,7 +125,7 @@ TEST(ReadmeScreenshotTest, TeachersSetInItsWindowWithTitleBar) {
   WriteBytes(setFile, SetFileBytes(addition, subtraction));
   WriteBytes(drill.Dir() + "\\teacher.ini", "[TEACHERFILE]\r\nteachername=" + setFile + "\r\n");
 
-  Process run(WindowsPath(EFX_BINARY_DIR "/efxtune.exe"), drill.Dir());
+  Process run(InBuildDir("efxtune.exe"), drill.Dir());
   ASSERT_TRUE(run.Started()) << GetLastError();
   RemoteForm1 form(WaitForTopWindow(run.Id(), nullptr, kForm1Caption));
   ASSERT_EQ(form.Missing(), "");
@@ -134,7 +134,7 @@ TEST(ReadmeScreenshotTest, TeachersSetInItsWindowWithTitleBar) {
   SetForegroundWindow(form.form);
   ASSERT_TRUE(WaitUntil([&] { return CaptionDrawn(form.form); })) << "no title bar drawn";
 
-  std::string dir = WindowsPath(EFX_BINARY_DIR "/screenshots");
+  std::string dir = InBuildDir("screenshots");
   CreateDirectoryA(dir.c_str(), nullptr);
   EXPECT_TRUE(SaveScreenPicture(form.form, dir + "\\readme.bmp"));
 }

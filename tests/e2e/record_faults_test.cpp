@@ -32,7 +32,7 @@ class RecordFaultsTest : public ::testing::Test {
  protected:
   // efxtune.exe in the start folder, its window found.
   std::unique_ptr<Process> Start(HWND& form) {
-    auto run = std::make_unique<Process>(WindowsPath(EFX_BINARY_DIR "/efxtune.exe"), start_.Path());
+    auto run = std::make_unique<Process>(InBuildDir("efxtune.exe"), start_.Path());
     form = run->Started() ? WaitForTopWindow(run->Id(), nullptr, kForm1Caption) : nullptr;
     return run;
   }
@@ -48,8 +48,9 @@ struct DeviceCase {
 class DeviceRecordTest : public RecordFaultsTest,
                          public ::testing::WithParamInterface<DeviceCase> {};
 
-// A serial port or the console as the set file would wait for ever before
-// the window appears; the null device reads as an empty file.
+// A serial port as the set file would wait for ever before the window
+// appears; the null device reads as an empty file. (The other devices are
+// StartUpTest's rows.)
 TEST_P(DeviceRecordTest, WindowAppearsWithNoFileAndTheDefaults) {
   WriteBytes(start_.Dir() + "teacher.ini", Record(GetParam().name));
   HWND window = nullptr;
@@ -67,9 +68,7 @@ TEST_P(DeviceRecordTest, WindowAppearsWithNoFileAndTheDefaults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DeviceRecordTest,
-                         ::testing::Values(DeviceCase{"COM1", false}, DeviceCase{"CON", false},
-                                           DeviceCase{"AUX", false}, DeviceCase{"LPT1", false},
-                                           DeviceCase{"NUL", true}),
+                         ::testing::Values(DeviceCase{"COM1", false}, DeviceCase{"NUL", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A recorded set file on a server out of reach: the window appears while its
@@ -188,12 +187,13 @@ std::string RecordWithOtherSection(const std::string& name) {
 
 // Two copies in the same folder, one showing each set file, are told OK on
 // their quit question at the same moment: teacher.ini ends whole, holding
-// the other section and one of the two names, every time.
+// the other section and one of the two names. The race itself is run twenty
+// times by LastFileRecordTest, with programs that record without a window.
 TEST_F(RecordFaultsTest, TwoCopiesQuittingTogetherLeaveOneWholeRecord) {
   const std::string ini = start_.Dir() + "teacher.ini";
   const std::array<std::string, 2> names = {start_.Dir() + "a.nam", start_.Dir() + "b.nam"};
   for (const std::string& name : names) WriteBytes(name, "");
-  for (int round = 0; round < 20; ++round) {
+  for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::array<std::unique_ptr<Process>, 2> runs;
     std::array<HWND, 2> forms{};

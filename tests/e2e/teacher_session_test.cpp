@@ -58,8 +58,7 @@ class EfxtuneSessionTest : public ::testing::Test {
   // efxtune.exe in the start folder, with Form1 found; its controls are
   // checked by the caller through Missing().
   RemoteForm1 Start() {
-    runs_.push_back(
-        std::make_unique<Process>(WindowsPath(EFX_BINARY_DIR "/efxtune.exe"), startFolder_));
+    runs_.push_back(std::make_unique<Process>(InBuildDir("efxtune.exe"), startFolder_));
     EXPECT_TRUE(Run().Started()) << "efxtune.exe did not start: " << GetLastError();
     HWND form = Run().Started() ? WaitForTopWindow(Run().Id(), nullptr, kForm1Caption) : nullptr;
     EXPECT_NE(form, nullptr) << "no window captioned " << Ansi(kForm1Caption);
@@ -186,7 +185,7 @@ TEST_F(TeacherSessionTest, PicksAppliesSavesInitialisesLoadsQuitsAndStartsAgain)
     std::string saved = ReadBytes(setFile);
     EXPECT_EQ(LineCount(saved), 126);
     ASSERT_EQ(saved, SetFileBytes(expected));
-    std::string dir = WindowsPath(EFX_BINARY_DIR "/screenshots");
+    std::string dir = InBuildDir("screenshots");
     CreateDirectoryA(dir.c_str(), nullptr);
     EXPECT_TRUE(SaveScreenPicture(form.form, dir + "\\teacher_session.bmp"));
   }

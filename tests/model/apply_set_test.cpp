@@ -197,8 +197,8 @@ TEST_F(ApplySetTest, ReadOnlyDestinationHeldOpenKeepsItsContentAndAttribute) {
 // A full disk for real: StartDir on the small disk with two pages free. The
 // first source does not fit; each later one fits once its old copy is gone.
 TEST_F(ApplySetTest, FullDiskKeepsTheOldDestinationAndTheOtherRowsGoOn) {
-  const char* small_disk = std::getenv("EFX_SMALL_DISK");
-  ASSERT_NE(small_disk, nullptr) << "scripts/test.sh provides EFX_SMALL_DISK";
+  const char* small_disk = test::SmallDisk();
+  ASSERT_NE(small_disk, nullptr) << test::kNoSmallDisk;
   test::ScratchFolder small(small_disk);
   MakeSet(1, "one");  // in the build tree's folder
   const std::string big = InStart("big.src");

@@ -9,11 +9,16 @@
 #include <mfreadwrite.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
+#include <semaphore>
+#include <stop_token>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "media/media_foundation_decoder.h"
+#include "media/silence_watch.h"
 #include "support/blocking_disk.h"
 #include "support/scratch_folder.h"
 #include "support/test_media.h"
@@ -132,19 +137,24 @@ TEST(MediaFoundationFormatChange, IsTakenBeforeAnySoundIsWrittenAndFailsTheSound
 
 // A sound whose every read waits, as on a share that stopped answering (and
 // as Wine's framework never ends opening some damaged files): the conversion
-// is given up, and its thread, once the read goes on, writes nothing.
+// is given up, and its thread, once the read goes on, writes nothing. The
+// framework is started once first, so that the held conversion reaches its
+// read well within a short limit.
 TEST(MediaFoundationSilence, AConversionTheFrameworkSaysNothingOfIsGivenUpAndWritesNothing) {
   BlockingDisk disk;
   ASSERT_FALSE(disk.Root().empty()) << "scripts/test.sh provides EFX_BLOCKING_DISK";
   const std::string name = disk.NewBlockedName();
   ScratchFolder folder;
+  ASSERT_TRUE(WriteWaveByMediaFoundation(TestMedia("voice.m4a"), folder.Dir() + "first.wav"));
+  ASSERT_TRUE(DeleteFileA((folder.Dir() + "first.wav").c_str()));
   const std::string dest = folder.Dir() + "voice.wav";
 
-  const ULONGLONG start = GetTickCount64();
-  EXPECT_FALSE(WriteWaveByMediaFoundation(disk.Held(name, "voice.m4a"), dest));
-  const ULONGLONG waited = GetTickCount64() - start;
-  EXPECT_GE(waited, 9000u) << "given up before the framework fell silent for 10 s";
-  EXPECT_LT(waited, 30000u);
+  constexpr auto kLimit = std::chrono::milliseconds(500);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(WriteWaveByMediaFoundation(disk.Held(name, "voice.m4a"), dest, {}, kLimit));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, kLimit) << "given up before the framework fell silent for the limit";
+  EXPECT_LT(waited, 10 * kLimit);
   EXPECT_GE(disk.State().reading, 1) << "the framework did not read the held file";
 
   disk.Release(name);
@@ -152,6 +162,59 @@ TEST(MediaFoundationSilence, AConversionTheFrameworkSaysNothingOfIsGivenUpAndWri
   ASSERT_TRUE(WriteWaveByMediaFoundation(TestMedia("voice.m4a"), folder.Dir() + "next.wav"))
       << "the framework still converts";
   EXPECT_EQ(FilesIn(folder.Dir()), std::vector<std::string>{"next.wav"});
+}
+
+// Each step of a converter starts the limit again: one that keeps moving is
+// waited for past the limit, one that falls silent is given up at the limit
+// and told so at its next step, which must then write nothing.
+TEST(MediaFoundationSilence, ProgressRestartsTheWaitAndSilenceGivesUp) {
+  using namespace std::chrono_literals;
+  constexpr auto kLimit = 250ms;
+  for (bool moving : {true, false}) {
+    SCOPED_TRACE(moving ? "moving" : "silent");
+    SilenceWatch watch({});
+    std::binary_semaphore resume(0);
+    bool lastStep = true;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread converter([&] {
+      if (moving) {
+        while (std::chrono::steady_clock::now() - start < 2.5 * kLimit) {
+          std::this_thread::sleep_for(5ms);
+          lastStep = watch.Progress();
+        }
+      } else {
+        resume.acquire();
+        lastStep = watch.Progress();
+      }
+      watch.End(true);
+    });
+    const std::optional<bool> written = watch.Wait(kLimit);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    resume.release();
+    converter.join();
+    if (moving) {
+      EXPECT_EQ(written, std::optional<bool>(true));
+      EXPECT_GE(waited, 2.5 * kLimit);
+      EXPECT_TRUE(lastStep);
+      EXPECT_FALSE(watch.Token().stop_requested());
+    } else {
+      EXPECT_EQ(written, std::nullopt);
+      EXPECT_GE(waited, kLimit);
+      EXPECT_LT(waited, 8 * kLimit);
+      EXPECT_FALSE(lastStep) << "a step after the give-up was let through";
+      EXPECT_TRUE(watch.Token().stop_requested());
+    }
+  }
+}
+
+// The caller's own stop reaches the converter.
+TEST(MediaFoundationSilence, TheCallersStopReachesTheConverter) {
+  std::stop_source caller;
+  SilenceWatch watch(caller.get_token());
+  EXPECT_TRUE(watch.Progress());
+  caller.request_stop();
+  EXPECT_TRUE(watch.Token().stop_requested());
+  EXPECT_FALSE(watch.Progress());
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ class HeldFile {
     startup.hStdInput = child_in;
     startup.hStdOutput = child_out;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    std::string command = Quoted(test::WindowsPath(EFX_BINARY_DIR "/hold_file.exe")) + " " +
-                          Quoted(path) + " " + std::to_string(access) + " " + std::to_string(share);
+    std::string command = Quoted(test::InBuildDir("hold_file.exe")) + " " + Quoted(path) + " " +
+                          std::to_string(access) + " " + std::to_string(share);
     started_ = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                               &startup, &process_) != 0;
     CloseHandle(child_in);
@@ -284,7 +284,9 @@ TEST_F(SetFileTest, SaveToUncreatableNamesFails) {
 
 // A full disk for real: the small disk is filled before the save.
 TEST_F(SetFileTest, WriteErrorOnFullDiskThrowsAndKeepsTheOldFileByteForByte) {
-  ScratchFolder small(EnvPath("EFX_SMALL_DISK"));
+  const char* small_disk = test::SmallDisk();
+  ASSERT_NE(small_disk, nullptr) << test::kNoSmallDisk;
+  ScratchFolder small(small_disk);
   std::string target = small.Path() + "\\sets.nam";
   WriteBytes(target, "old\r\n");
   ASSERT_NO_FATAL_FAILURE(test::FillDiskLeaving(small.Path()));
@@ -386,7 +388,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Written in place past a reader, the new content must first be known to
 // fit: on a full disk the old content stays.
 TEST_F(SetFileTest, FullDiskWithAReaderSharingWritesKeepsTheOldFile) {
-  ScratchFolder small(EnvPath("EFX_SMALL_DISK"));
+  const char* small_disk = test::SmallDisk();
+  ASSERT_NE(small_disk, nullptr) << test::kNoSmallDisk;
+  ScratchFolder small(small_disk);
   const std::string target = small.Path() + "\\sets.nam";
   const std::string old(3000, 'o');
   WriteBytes(target, old);

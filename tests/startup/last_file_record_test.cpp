@@ -132,14 +132,111 @@ TEST_F(LastFileRecordTest, ReadOnlyRecordIsRefusedWithItsPath) {
 }
 
 TEST(LastFileRecordDiskTest, FullDiskIsRefusedWithThePath) {
-  const char* small_disk = std::getenv("EFX_SMALL_DISK");
-  ASSERT_NE(small_disk, nullptr) << "scripts/test.sh provides EFX_SMALL_DISK";
+  const char* small_disk = test::SmallDisk();
+  ASSERT_NE(small_disk, nullptr) << test::kNoSmallDisk;
   ScratchFolder folder(small_disk);
   StartDir = folder.Dir();
   ASSERT_NO_FATAL_FAILURE(test::FillDiskLeaving(folder.Dir()));
   SetFileName = "full.nam";
 
   EXPECT_EQ(WriteError(), Wide(StartDir + "teacher.ini") + L" に書き込めません");
+}
+
+// 100 keys of 1000 bytes in a section of their own, kept as the profile
+// service writes them: a rewrite takes long enough to meet the other writer.
+std::string RecordWithOtherSection(const std::string& name) {
+  std::string ini = "[OTHER]\r\n";
+  for (int n = 0; n < 100; ++n) {
+    ini += "key" + std::to_string(n) + "=" + std::string(1000, static_cast<char>('a' + n % 26)) +
+           "\r\n";
+  }
+  return ini + "[TEACHERFILE]\r\nteachername=" + name + "\r\n";
+}
+
+// A program quitting, in a process of its own (tests/tools/record_at_once),
+// that records its set file when the event is set.
+class QuittingProgram {
+ public:
+  QuittingProgram(const std::string& startFolder, const std::string& setFile,
+                  const std::string& event) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE childOut = nullptr;
+    CreatePipe(&fromChild_, &childOut, &inherit, 0);
+    SetHandleInformation(fromChild_, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = childOut;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    std::string command = "\"" + test::InBuildDir("record_at_once.exe") + "\" \"" + startFolder +
+                          "\" \"" + setFile + "\" " + event;
+    started_ = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                              &startup, &process_) != 0;
+    CloseHandle(childOut);
+  }
+  ~QuittingProgram() {
+    if (started_) {
+      if (WaitForSingleObject(process_.hProcess, 30000) != WAIT_OBJECT_0) {
+        TerminateProcess(process_.hProcess, 3);
+      }
+      CloseHandle(process_.hProcess);
+      CloseHandle(process_.hThread);
+    }
+    CloseHandle(fromChild_);
+  }
+  QuittingProgram(const QuittingProgram&) = delete;
+  QuittingProgram& operator=(const QuittingProgram&) = delete;
+
+  bool Waiting() {
+    char reply[5] = {};
+    DWORD got = 0;
+    return started_ && ReadFile(fromChild_, reply, sizeof reply, &got, nullptr) &&
+           std::string(reply, got) == "ready";
+  }
+  // 0 recorded, 1 refused; 2 or more: it did not run as it should.
+  DWORD ExitCode() {
+    DWORD code = 99;
+    if (started_ && WaitForSingleObject(process_.hProcess, 30000) == WAIT_OBJECT_0) {
+      GetExitCodeProcess(process_.hProcess, &code);
+    }
+    return code;
+  }
+
+ private:
+  HANDLE fromChild_ = nullptr;
+  PROCESS_INFORMATION process_{};
+  bool started_ = false;
+};
+
+// Two programs in the same folder quitting at the same moment, one showing
+// each set file: both are recorded, and teacher.ini ends whole, holding the
+// other section and one of the two names, every time.
+TEST_F(LastFileRecordTest, TwoProgramsQuittingTogetherLeaveOneWholeRecord) {
+  const std::string names[] = {StartDir + "a.nam", StartDir + "b.nam"};
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    WriteBytes(IniPath(), RecordWithOtherSection("old.nam"));
+    const std::string event =
+        "efxtune.quit." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(round);
+    HANDLE go = CreateEventA(nullptr, TRUE, FALSE, event.c_str());
+    ASSERT_NE(go, nullptr);
+    {
+      QuittingProgram first(folder_.Path(), names[0], event);
+      QuittingProgram second(folder_.Path(), names[1], event);
+      ASSERT_TRUE(first.Waiting());
+      ASSERT_TRUE(second.Waiting());
+      SetEvent(go);
+      EXPECT_EQ(first.ExitCode(), 0u) << "a record was refused";
+      EXPECT_EQ(second.ExitCode(), 0u) << "a record was refused";
+    }
+    CloseHandle(go);
+    const std::string after = ReadBytes(IniPath());
+    EXPECT_TRUE(after == RecordWithOtherSection(names[0]) ||
+                after == RecordWithOtherSection(names[1]))
+        << "teacher.ini holds " << after.size() << " bytes, not a whole record";
+    EXPECT_EQ(FilesIn(StartDir), std::vector<std::string>{"teacher.ini"});
+  }
 }
 
 // teacher.ini in a StartDir of a hard name, recording a path of hard names.
@@ -199,8 +296,8 @@ class FullDiskRecordTest : public ::testing::TestWithParam<int> {};
 // No room for the copy (0 pages), or room for the copy but not for the
 // longer rewrite (1 page): the old record stays byte for byte.
 TEST_P(FullDiskRecordTest, IsRefusedWithThePathAndKeepsTheOldRecord) {
-  const char* small_disk = std::getenv("EFX_SMALL_DISK");
-  ASSERT_NE(small_disk, nullptr) << "scripts/test.sh provides EFX_SMALL_DISK";
+  const char* small_disk = test::SmallDisk();
+  ASSERT_NE(small_disk, nullptr) << test::kNoSmallDisk;
   ScratchFolder folder(small_disk);
   StartDir = folder.Dir();
   const std::string ini = BigRecord();

@@ -99,6 +99,22 @@ TEST_F(StartUpTest, RecordedNoFileIsANameLikeAnyOther) {
   EXPECT_TRUE(SetTable == NumberedTable());
 }
 
+// A serial port or the console as the recorded set file would wait for ever
+// before the window appears; the null device reads as an empty file.
+TEST_F(StartUpTest, RecordedDeviceGivesNoFileOrAnEmptyTable) {
+  for (const char* device : {"COM1", "CON", "AUX", "LPT1", "NUL"}) {
+    SCOPED_TRACE(device);
+    const bool isNull = std::string(device) == "NUL";
+    WriteRecord(folder_.Dir(), device);
+
+    StartUp();
+
+    EXPECT_EQ(SetFileName, isNull ? device : "no file");
+    EXPECT_EQ(CurrentSet, 1);
+    EXPECT_TRUE(SetTable == (isNull ? SetTableArray{} : DefaultTable()));
+  }
+}
+
 // A recorded set file on a server out of reach: start-up goes on with "no
 // file" while its open still waits; the open, once it comes back, is closed
 // and its file not read.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/build_dir.h"
 #include "system/ansi_path.h"
 
 namespace efx::test {
@@ -82,7 +83,7 @@ class ScratchFolder {
  public:
   // base: a Windows folder to make it in; the build tree when empty.
   explicit ScratchFolder(std::string base = {}) : previous_(CurrentDirectoryA()) {
-    if (base.empty()) base = WindowsPath(EFX_BINARY_DIR "/scratch");
+    if (base.empty()) base = InBuildDir("scratch");
     CreateDirectoryA(base.c_str(), nullptr);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     path_ = base + "\\" + info->test_suite_name() + "." + info->name() + "." +

@@ -13,7 +13,7 @@
 namespace efx::test {
 
 inline std::string TestMedia(const std::string& name) {
-  return WindowsPath(EFX_BINARY_DIR "/test-media/") + name;
+  return InBuildDir("test-media") + "\\" + name;
 }
 
 struct Rgb {

@@ -61,7 +61,7 @@ struct Guide {
 const std::vector<Guide>& Guides() {
   static const std::vector<Guide> guides = {
       {"the guide (guide_text.h)", Squeezed(ui::kGuideText)},
-      {"README-ja.txt", Squeezed(Utf8File(WindowsPath(EFX_SOURCE_DIR "/docs/README-ja.txt")))}};
+      {"README-ja.txt", Squeezed(Utf8File(InBuildDir("docs/README-ja.txt")))}};
   return guides;
 }
 

@@ -210,15 +210,25 @@ void PrintTo(const std::tuple<BoxCase, How, Where>& p, std::ostream* os) {
   *os << std::get<0>(p).box << " " << NameOf(std::get<1>(p));
 }
 
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<BoxCase, How, Where>>& info) {
+  return std::string(std::get<0>(info.param).box) + NameOf(std::get<1>(info.param)) +
+         NameOf(std::get<2>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, OpenBoxCaseTest,
+                         ::testing::Combine(::testing::ValuesIn(kBoxes),
+                                            ::testing::Values(How::DoubleClick, How::F4),
+                                            ::testing::Values(Where::DefaultNameInStartDir,
+                                                              Where::FullPathInHardFolder)),
+                         CaseName);
+
+// Where a moved file is found depends on neither the box nor the key: a
+// sound and a picture, each opened one way.
 INSTANTIATE_TEST_SUITE_P(
-    Boxes, OpenBoxCaseTest,
-    ::testing::Combine(::testing::ValuesIn(kBoxes), ::testing::Values(How::DoubleClick, How::F4),
-                       ::testing::Values(Where::DefaultNameInStartDir, Where::FullPathInHardFolder,
-                                         Where::MovedBesideTheSetFile)),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).box) + NameOf(std::get<1>(info.param)) +
-             NameOf(std::get<2>(info.param));
-    });
+    Moved, OpenBoxCaseTest,
+    ::testing::Values(std::tuple(kBoxes[1], How::DoubleClick, Where::MovedBesideTheSetFile),
+                      std::tuple(kBoxes[4], How::F4, Where::MovedBesideTheSetFile)),
+    CaseName);
 
 class DamagedSoundTest : public OpenBoxTest,
                          public ::testing::WithParamInterface<std::tuple<int, How>> {};

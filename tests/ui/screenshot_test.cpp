@@ -54,7 +54,7 @@ TEST_F(ScreenshotTest, SavesTheWindowWithAHint) {
   GetWindowRect(Form(), &window);
   GetWindowRect(ui::HintWindow(), &hint);
   UnionRect(&both, &window, &hint);
-  std::string dir = WindowsPath(EFX_BINARY_DIR "/screenshots");
+  std::string dir = InBuildDir("screenshots");
   CreateDirectoryA(dir.c_str(), nullptr);
   EXPECT_TRUE(SaveScreenRect(both, dir + "\\form1.bmp"));
 }
