@@ -1,7 +1,6 @@
 #include "model/set_file_encoding.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -20,27 +19,16 @@ constexpr ByteOrderMark kMarks[] = {
     {"\xFE\xFF", SetFileEncoding::Utf16Be},
 };
 
-// Whether one of the eight bytes is a CR or 0x1A.
-bool HasLineEnd(std::uint64_t bytes) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080;
-  const auto hasByte = [](std::uint64_t word, unsigned char byte) {
-    const std::uint64_t zeroWhereEqual = word ^ (kOnes * byte);
-    return ((zeroWhereEqual - kOnes) & ~zeroWhereEqual & kHighBits) != 0;
-  };
-  return hasByte(bytes, '\r') || hasByte(bytes, 0x1A);
-}
-
-// Where the next CR or 0x1A from `at` is (or the end); eight bytes at a time,
-// as a long line has nothing else. In UTF-8 neither is ever part of a longer
-// sequence.
+// Where the next CR or 0x1A from `at` is (or the end), found as the plain
+// reader finds them: in UTF-8 neither is ever part of a longer sequence.
 std::size_t SkipToLineEnd(std::string_view bytes, std::size_t at) {
-  for (std::uint64_t word = 0; at + sizeof word <= bytes.size(); at += sizeof word) {
-    std::memcpy(&word, bytes.data() + at, sizeof word);
-    if (HasLineEnd(word)) break;
+  std::size_t end = bytes.size();
+  for (const char stop : {'\x1A', '\r'}) {
+    const void* hit = std::memchr(bytes.data() + at, stop, end - at);
+    if (hit != nullptr)
+      end = static_cast<std::size_t>(static_cast<const char*>(hit) - bytes.data());
   }
-  while (at < bytes.size() && bytes[at] != '\r' && bytes[at] != '\x1A') ++at;
-  return at;
+  return end;
 }
 
 void AppendUtf8(std::string& out, char32_t code) {
