@@ -56,6 +56,26 @@ void BenchHugeWithoutCr(const char* label) {
       label, s, kHugeBytes / s / 1e9, peakBefore, PeakKiB(), table[0].fields[0].Size());
 }
 
+// 256 MiB of one Japanese line without a CR, "計算練習の正解 " over and over,
+// in UTF-8 (with a mark, and without) and in Shift-JIS, read by the reader of
+// any encoding.
+void BenchHugeJapanese(const char* label, const std::string& mark, const std::string& text) {
+  constexpr std::size_t kBytes = std::size_t{256} << 20;
+  std::string chunk;
+  while (chunk.size() < kChunk) chunk += text;
+  chunk.resize(kChunk - kChunk % text.size());
+  efx::SetTableArray table;
+  efx::SetFileDecoder decoder(table);
+  auto start = Clock::now();
+  decoder.Feed(mark);
+  for (std::size_t done = 0; done < kBytes; done += chunk.size()) decoder.Feed(chunk);
+  decoder.Finish();
+  double s = Seconds(Clock::now() - start);
+  std::printf("%s: 256 MiB of Japanese without CR: %.3f s, %.2f GB/s; taken for %s\n", label, s,
+              kBytes / s / 1e9,
+              decoder.Encoding() == efx::SetFileEncoding::Ansi ? "Shift-JIS" : "Unicode");
+}
+
 template <typename Reader>
 void BenchNormalFile(const char* label, const std::string& file) {
   efx::SetTableArray table;
@@ -96,6 +116,12 @@ std::string Utf8File() {
 int main() {
   BenchHugeWithoutCr<efx::SetFileReader>("plain reader");
   BenchHugeWithoutCr<efx::SetFileDecoder>("any encoding");
+  const std::string utf8 =
+      "\xE8\xA8\x88\xE7\xAE\x97\xE7\xB7\xB4\xE7\xBF\x92\xE3\x81\xAE\xE6\xAD\xA3\xE8\xA7\xA3 ";
+  const std::string shiftJis = "\x8C\x76\x8E\x5A\x97\xFB\x8F\x4B\x82\xCC\x90\xB3\x89\xF0 ";
+  BenchHugeJapanese("any encoding, Shift-JIS", "", shiftJis);
+  BenchHugeJapanese("any encoding, UTF-8 with mark", "\xEF\xBB\xBF", utf8);
+  BenchHugeJapanese("any encoding, UTF-8", "", utf8);
   BenchNormalFile<efx::SetFileReader>("plain reader, normal", NormalFile());
   BenchNormalFile<efx::SetFileDecoder>("any encoding, normal", NormalFile());
   BenchNormalFile<efx::SetFileDecoder>("any encoding, UTF-8", Utf8File());

@@ -106,7 +106,7 @@ std::string InputFile::At(std::uint64_t offset, std::size_t count) {
 
 OutputFile::OutputFile(const std::string& path)
     : path_(path),
-      handle_(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+      handle_(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
                           FILE_ATTRIBUTE_NORMAL, nullptr)) {}
 
 OutputFile::~OutputFile() {

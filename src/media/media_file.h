@@ -41,6 +41,9 @@ class InputFile {
 };
 
 // A file written from scratch at a given path, removed again unless kept.
+// Others may delete it while it is open (a caller that gave up on its
+// writer): it then goes when the writer closes it, at the latest when the
+// process ends.
 class OutputFile {
  public:
   explicit OutputFile(const std::string& path);

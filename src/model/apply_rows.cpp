@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <optional>
-#include <system_error>
 #include <thread>
 
 namespace efx {
@@ -30,8 +29,9 @@ bool ApplyRows(std::size_t count, const std::function<bool(std::size_t)>& row, b
   if (together && count > 1) {
     try {
       helper.emplace(applyNextRows);
-    } catch (const std::system_error&) {
-      // This thread makes every row.
+    } catch (...) {
+      // No thread (system_error), or no memory for one (bad_alloc): this
+      // thread makes every row.
     }
   }
   applyNextRows();

@@ -3,11 +3,15 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "model/drill_file_names.h"
 #include "model/start_dir.h"
+#include "model/unicode_set_file.h"
 #include "system/ansi_path.h"
+#include "system/ansi_text.h"
 #include "system/file_identity.h"
+#include "system/wide_path.h"
 
 namespace efx {
 
@@ -37,9 +41,42 @@ bool IsAppliedFile(const std::string& path) {
   });
 }
 
+bool IsFile(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The path in code page 932 when it names a file: its short form where the
+// code page cannot spell it.
+std::optional<std::string> SpelledFile(const std::wstring& path) {
+  return IsFile(path) ? SpelledAnsiPath(path) : std::nullopt;
+}
+
+std::wstring WideNameBesideSetFile(std::string_view field, const std::wstring& text) {
+  if (IsRelativePath(field)) return text;
+  const std::size_t cut = text.find_last_of(L"\\/:");
+  return cut == std::wstring::npos ? text : text.substr(cut + 1);
+}
+
+// A field that says what code page 932 cannot spell (read from a Unicode set
+// file) is spelled for Windows here, where it is used, by the same rules.
+FieldFile LocateUnicodeField(std::string_view field, const std::wstring& text) {
+  const bool relative = IsRelativePath(field);
+  if (auto stored = SpelledFile(relative ? AnsiToWide(StartDir) + text : text)) {
+    return {std::move(*stored), FieldPlace::Stored};
+  }
+  const std::wstring name = WideNameBesideSetFile(field, text);
+  if (!SetFileFolder.empty() && !name.empty()) {
+    auto beside = SpelledFile(AnsiToWide(SetFileFolder) + name);
+    if (beside && !IsAppliedFile(*beside)) return {std::move(*beside), FieldPlace::BesideSetFile};
+  }
+  return {StoredPath(field), FieldPlace::Missing};
+}
+
 }  // namespace
 
 FieldFile LocateFieldFile(std::string_view field) {
+  if (auto text = UnicodeFieldText(field)) return LocateUnicodeField(field, *text);
   std::string stored = StoredPath(field);
   if (IsFile(stored)) return {std::move(stored), FieldPlace::Stored};
   const std::string_view name = NameBesideSetFile(field);

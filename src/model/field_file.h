@@ -28,7 +28,9 @@ struct FieldFile {
 // a relative field is looked for in SetFileFolder, an absolute one by its
 // file name there; a file found so is never one that applying writes into
 // StartDir (a set file kept in the drill's folder must not take the last
-// apply's maru1.bmp for its own).
+// apply's maru1.bmp for its own). A field that says what code page 932 cannot
+// spell (UnicodeFieldText) is looked for by what it says, and the path given
+// is the file's short form.
 FieldFile LocateFieldFile(std::string_view field);
 
 // The path to open for a field: where it is found, else where it is stored.

@@ -26,7 +26,7 @@ constexpr std::size_t kMaxNameBytes = 259;
 constexpr DWORD kReadChunk = 64 * 1024;
 
 // Lines after the last one the reader wants are never read.
-void ReadTable(HANDLE file, SetTableArray& table) {
+SetFileText ReadTable(HANDLE file, SetTableArray& table) {
   SetFileDecoder reader(table);
   std::vector<char> buffer(kReadChunk);
   DWORD got = 0;
@@ -35,6 +35,7 @@ void ReadTable(HANDLE file, SetTableArray& table) {
   } while (got > 0 && reader.Feed({buffer.data(), got}));
   reader.Finish();
   if (reader.Encoding() != SetFileEncoding::Ansi) StoreUnicodeLines(reader.Lines(), table);
+  return {reader.Encoding(), reader.Marked()};
 }
 
 void WriteAll(HANDLE file, std::string_view bytes) {
@@ -120,8 +121,9 @@ SetFileOpen Load(const std::function<HANDLE(const std::string&)>& open) {
   }
   // A read error part-way must leave the real table untouched.
   auto scratch = std::make_unique<SetTableArray>();
-  ReadTable(file.Get(), *scratch);
+  const SetFileText text = ReadTable(file.Get(), *scratch);
   SetTable = *scratch;
+  LoadedSetFileText = text;
   CurrentSet = 1;
   return SetFileOpen::Read;
 }
@@ -143,8 +145,9 @@ SetFileOpen LoadSetFileWithin(std::chrono::milliseconds openLimit) {
 
 void SaveSetFile(const std::string& path) {
   SetFileName = path;
+  const bool ansi = LoadedSetFileText.encoding == SetFileEncoding::Ansi;
   if (path.size() > kMaxNameBytes || !MayReplaceFile(path) ||
-      !WriteThenReplace(path, EncodeSetFile(SetTable))) {
+      !WriteThenReplace(path, ansi ? EncodeSetFile(SetTable) : EncodeLoadedSetFile(SetTable))) {
     SetFileName = kSaveFailed;
   }
 }

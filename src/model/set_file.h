@@ -29,7 +29,8 @@ enum class SetFileOpen { Read, NotOpened, TimedOut };
 // an open failure; the file, should it open later, is closed and not read.
 SetFileOpen LoadSetFileWithin(std::chrono::milliseconds openLimit);
 
-// SetFileName becomes path; writes SetTable there, flushed to the disk. A file
+// SetFileName becomes path; writes SetTable there, flushed to the disk, in
+// the encoding the table was loaded in (see LoadedSetFileText). A file
 // that cannot be created or replaced (read-only, hidden or system, held open
 // by another process for writing or without write sharing, an unwritable
 // folder) makes SetFileName kSaveFailed. A write error throws IoError and

@@ -1,13 +1,13 @@
 #include "model/set_file_encoding.h"
 
-#include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace efx {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-constexpr char32_t kFirstJapaneseBlock = 0x2000;
 
 struct ByteOrderMark {
   std::string_view bytes;
@@ -19,30 +19,75 @@ constexpr ByteOrderMark kMarks[] = {
     {"\xFE\xFF", SetFileEncoding::Utf16Be},
 };
 
-// Whether one of the eight bytes is beyond ASCII, a CR or 0x1A.
-bool HasLineEndOrBeyondAscii(std::uint64_t bytes) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080;
-  const auto hasByte = [](std::uint64_t word, unsigned char byte) {
-    const std::uint64_t zeroWhereEqual = word ^ (kOnes * byte);
-    return ((zeroWhereEqual - kOnes) & ~zeroWhereEqual & kHighBits) != 0;
-  };
-  return (bytes & kHighBits) != 0 || hasByte(bytes, '\r') || hasByte(bytes, 0x1A);
+// Where the next CR or 0x1A from `at` is (or the end), found as the plain
+// reader finds them: in UTF-8 neither is ever part of a longer sequence.
+std::size_t SkipToLineEnd(std::string_view bytes, std::size_t at) {
+  std::size_t end = bytes.size();
+  for (const char stop : {'\x1A', '\r'}) {
+    const void* hit = std::memchr(bytes.data() + at, stop, end - at);
+    if (hit != nullptr)
+      end = static_cast<std::size_t>(static_cast<const char*>(hit) - bytes.data());
+  }
+  return end;
 }
 
-// Where the run of ASCII bytes other than CR and 0x1A from `at` ends; eight
-// bytes at a time, as a long line has nothing else.
-std::size_t SkipAsciiText(std::string_view bytes, std::size_t at) {
-  for (std::uint64_t word = 0; at + sizeof word <= bytes.size(); at += sizeof word) {
-    std::memcpy(&word, bytes.data() + at, sizeof word);
-    if (HasLineEndOrBeyondAscii(word)) break;
+void AppendUtf8(std::string& out, char32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+    return;
   }
-  while (at < bytes.size()) {
-    const auto byte = static_cast<unsigned char>(bytes[at]);
-    if (byte >= 0x80 || byte == '\r' || byte == 0x1A) break;
-    ++at;
+  const int tail = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+  constexpr unsigned char kLeads[] = {0, 0xC0, 0xE0, 0xF0};
+  out += static_cast<char>(kLeads[tail] | code >> (6 * tail));
+  for (int k = tail - 1; k >= 0; --k) out += static_cast<char>(0x80 | (code >> (6 * k) & 0x3F));
+}
+
+// A lone surrogate becomes U+FFFD, as it has no UTF-8.
+std::string Utf8Text(const WideLines& lines) {
+  std::string out;
+  for (const std::u16string& line : lines) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      char32_t code = line[i];
+      const bool high = code >= 0xD800 && code <= 0xDBFF;
+      if (high && i + 1 < line.size() && line[i + 1] >= 0xDC00 && line[i + 1] <= 0xDFFF) {
+        code = 0x10000 + ((code - 0xD800) << 10) + (line[++i] - 0xDC00);
+      } else if (code >= 0xD800 && code <= 0xDFFF) {
+        code = kReplacement;
+      }
+      AppendUtf8(out, code);
+    }
+    out += "\r\n";
   }
-  return at;
+  return out;
+}
+
+std::string Utf16Text(const WideLines& lines, bool little) {
+  std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+  const auto put = [&out, little](char16_t unit) {
+    const char low = static_cast<char>(unit & 0xFF);
+    const char high = static_cast<char>(unit >> 8);
+    out += little ? low : high;
+    out += little ? high : low;
+  };
+  for (const std::u16string& line : lines) {
+    for (char16_t unit : line) put(unit);
+    put(u'\r');
+    put(u'\n');
+  }
+  return out;
+}
+
+bool ReadsBackAsUtf8(std::string_view bytes) {
+  auto scratch = std::make_unique<SetTableArray>();
+  SetFileDecoder decoder(*scratch);
+  decoder.Feed(bytes);
+  decoder.Finish();
+  return decoder.Encoding() == SetFileEncoding::Utf8;
+}
+
+bool IsAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
 }
 
 bool CouldBeMark(std::string_view head) {
@@ -161,7 +206,7 @@ void SetFileDecoder::Finish() {
 
 SetFileEncoding SetFileDecoder::Encoding() const {
   if (marked_ != SetFileEncoding::Ansi) return marked_;
-  const bool utf8 = utf8_.WellFormed() && beyondAscii_ && !belowU2000_;
+  const bool utf8 = utf8_.WellFormed() && beyondAscii_ && ReadsAsUtf8(utf8Reading_, shiftJis_);
   return utf8 ? SetFileEncoding::Utf8 : SetFileEncoding::Ansi;
 }
 
@@ -196,7 +241,7 @@ void SetFileDecoder::Read(std::string_view bytes) {
   switch (marked_) {
     case SetFileEncoding::Ansi:
       if (!ansiEnded_) ansiEnded_ = !ansi_.Feed(bytes);
-      if (utf8_.WellFormed() && !belowU2000_) ReadUtf8(bytes);
+      if (utf8_.WellFormed() && utf8Reading_.MayBeTeacherText()) ReadUtf8(bytes);
       break;
     case SetFileEncoding::Utf8:
       ReadUtf8(bytes);
@@ -208,14 +253,20 @@ void SetFileDecoder::Read(std::string_view bytes) {
   }
 }
 
-// The ASCII rest of a line that keeps no more is only looked through for its
-// end: a file of one long line reads as fast as the plain reader reads it.
+// The rest of a line that keeps no more is only looked through for its end,
+// as the plain reader does: a file of one long line reads about as fast.
 void SetFileDecoder::ReadUtf8(std::string_view bytes) {
+  const bool unmarked = marked_ == SetFileEncoding::Ansi;
   char32_t codes[2];
   for (std::size_t i = 0; i < bytes.size() && !wide_.Ended(); ++i) {
-    if (utf8_.AtBoundary() && wide_.LineFull()) i = SkipAsciiText(bytes, i);
-    if (i == bytes.size()) return;
-    const int count = utf8_.Take(static_cast<unsigned char>(bytes[i]), codes);
+    if (utf8_.AtBoundary() && wide_.LineFull()) {
+      i = SkipToLineEnd(bytes, i);
+      shiftJis_.SkipText();
+      if (i == bytes.size()) return;
+    }
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (unmarked) shiftJis_.Take(byte);
+    const int count = utf8_.Take(byte, codes);
     for (int k = 0; k < count; ++k) PutCode(codes[k]);
   }
 }
@@ -236,9 +287,9 @@ void SetFileDecoder::ReadUtf16(std::string_view bytes) {
 }
 
 void SetFileDecoder::PutCode(char32_t code) {
-  if (code >= 0x80) {
-    beyondAscii_ = true;
-    if (code < kFirstJapaneseBlock) belowU2000_ = true;
+  if (marked_ == SetFileEncoding::Ansi) {
+    if (code >= 0x80) beyondAscii_ = true;
+    utf8Reading_.Put(code);
   }
   if (code <= 0xFFFF) {
     wide_.Put(static_cast<char16_t>(code));
@@ -251,6 +302,15 @@ void SetFileDecoder::PutCode(char32_t code) {
 
 bool SetFileDecoder::Ended() const {
   return marked_ == SetFileEncoding::Ansi && decided_ ? ansiEnded_ : wide_.Ended();
+}
+
+std::string EncodeUnicodeSetFile(const WideLines& lines, SetFileEncoding encoding, bool mark) {
+  if (encoding == SetFileEncoding::Utf16Le || encoding == SetFileEncoding::Utf16Be) {
+    return Utf16Text(lines, encoding == SetFileEncoding::Utf16Le);
+  }
+  std::string text = Utf8Text(lines);
+  if (mark || !(IsAscii(text) || ReadsBackAsUtf8(text))) text.insert(0, "\xEF\xBB\xBF");
+  return text;
 }
 
 }  // namespace efx

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/japanese_text.h"
 #include "model/set_file_codec.h"
 
 namespace efx {
@@ -68,14 +69,13 @@ class Utf8Decoder {
 // Reads a set file of any of the encodings, fed in chunks of any size.
 // A file that starts with a byte-order mark is read as its encoding. One
 // without is read as code page 932 into table, as SetFileReader does, unless
-// what is read is taken for UTF-8: well-formed, with characters beyond ASCII,
-// each of them U+2000 or above. A Shift-JIS text is well-formed UTF-8 only
-// where each run of non-ASCII bytes begins with a half-width katakana ﾂ–ﾟ
-// (which begins a two-byte sequence, below U+0800) or with a rare kanji or
-// extension whose lead byte is E0–F4; kana, common kanji, full-width letters
-// and symbols (lead bytes 81–9F) cannot begin a sequence at all. Alphabets
-// below U+2000 (Latin, Greek, Cyrillic...) are what such runs decode to, and
-// are no part of a Japanese teacher's names.
+// what is read is taken for UTF-8 as a Japanese text editor takes it: it is
+// well-formed, holds characters beyond ASCII, and reads as a teacher's text
+// (see ReadsAsUtf8). A Shift-JIS text is well-formed UTF-8 only where each
+// run of non-ASCII bytes begins with a half-width katakana ﾂ–ﾟ or with a rare
+// kanji whose lead byte is E0–F4; kana, common kanji, full-width letters and
+// symbols (lead bytes 81–9F) cannot begin a sequence at all. The rest of a
+// line past what its field keeps is not looked at: it counts for neither.
 class SetFileDecoder {
  public:
   explicit SetFileDecoder(SetTableArray& table);
@@ -87,6 +87,8 @@ class SetFileDecoder {
   // After Finish. For the Unicode encodings the lines are to be turned
   // into the table, whatever it holds.
   SetFileEncoding Encoding() const;
+  // Whether a byte-order mark said so.
+  bool Marked() const { return marked_ != SetFileEncoding::Ansi; }
   const WideLines& Lines() const { return lines_; }
 
  private:
@@ -107,8 +109,14 @@ class SetFileDecoder {
   bool decided_ = false;
   SetFileEncoding marked_ = SetFileEncoding::Ansi;  // by a byte-order mark
   bool beyondAscii_ = false;
-  bool belowU2000_ = false;
+  Utf8Reading utf8Reading_;
+  ShiftJisReading shiftJis_;
   int oddByte_ = -1;  // UTF-16: the first byte of a unit split across chunks
 };
+
+// The lines as a set file in a Unicode encoding, each ended by CR LF. UTF-16
+// always has its mark, UTF-8 when asked, or when its text would otherwise
+// be read back as Shift-JIS.
+std::string EncodeUnicodeSetFile(const WideLines& lines, SetFileEncoding encoding, bool mark);
 
 }  // namespace efx

@@ -11,6 +11,7 @@
 #include "model/field_file.h"
 #include "model/pack_open.h"
 #include "model/set_file.h"
+#include "model/unicode_set_file.h"
 #include "system/file_handle.h"
 #include "system/ansi_path.h"
 #include "system/timed_open.h"
@@ -69,6 +70,7 @@ LoadOutcome UnpackInto(const std::string& folder, std::optional<int> onlySet,
     return outcome;
   }
   SetTable = *table;
+  LoadedSetFileText = {};
   CurrentSet = 1;
   SetFileFolder = WithTrailingBackslash(folder);
   return outcome;

@@ -13,6 +13,8 @@
 namespace efx {
 namespace {
 
+bool startFolderFellBack = false;
+
 // Asks for the size first, so a directory of any length comes back whole.
 std::string CurrentDirectory() {
   std::string directory;
@@ -68,12 +70,20 @@ LoadOutcome StartUp(const std::optional<std::string>& namedFile) {
   // in the document's folder or wherever it likes: the drill's folder is then
   // the one the teacher put efxtune.exe in. The working folder that a shortcut
   // or a script sets on purpose stays for every other start.
-  if (namedFile) StartDir = ProgramFolder().value_or(StartDir);
+  if (namedFile) {
+    const std::optional<std::string> programFolder = ProgramFolder();
+    startFolderFellBack = !programFolder;
+    StartDir = programFolder.value_or(StartDir);
+  }
   const std::string name = namedFile ? *namedFile : ReadLastFileRecord();
   SetFileName = name;
   const LoadOutcome outcome = LoadSetOrPack(kStartFileOpenLimit);
   if (outcome == LoadOutcome::TimedOut) KeepUnopenedRecord(name);
   return outcome;
+}
+
+bool StartFolderFellBack() {
+  return startFolderFellBack;
 }
 
 std::string CommandLineFileName(const std::wstring& name) {

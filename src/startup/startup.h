@@ -26,6 +26,10 @@ void StartWithDefaults();
 // A file whose open timed out stays the recorded one (KeepUnopenedRecord).
 LoadOutcome StartUp(const std::optional<std::string>& namedFile = std::nullopt);
 
+// Whether the last StartUp was named a file but took the working folder for
+// StartDir, as efxtune.exe's folder has no ANSI spelling: the window says so.
+bool StartFolderFellBack();
+
 // The set file named on the command line, as the file dialogs give a name:
 // a full path (a relative one belongs to the working directory) in the ANSI
 // code page, its short form where the code page cannot spell it; empty when

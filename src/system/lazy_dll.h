@@ -3,6 +3,7 @@
 // for the DLLs the window itself needs.
 #include <windows.h>
 
+#include <mutex>
 #include <utility>
 
 namespace efx {
@@ -23,7 +24,8 @@ void SearchDllsInSystemFolderOnly();
 // or the function is missing.
 FARPROC LoadDllFunction(const wchar_t* dll, const char* name);
 
-// Fn is the function's pointer type, e.g. decltype(&mciSendCommandA).
+// Fn is the function's pointer type, e.g. decltype(&mciSendCommandA). Rows
+// are applied side by side: the first call loads it once for all threads.
 template <typename Fn>
 class LazyDllFunction {
  public:
@@ -31,15 +33,16 @@ class LazyDllFunction {
 
   template <typename... Args>
   auto operator()(Args&&... args) {
-    if (!function_) {
+    std::call_once(loaded_, [this] {
       function_ = reinterpret_cast<Fn>(reinterpret_cast<void*>(LoadDllFunction(dll_, name_)));
-    }
+    });
     return function_(std::forward<Args>(args)...);
   }
 
  private:
   const wchar_t* dll_;
   const char* name_;
+  std::once_flag loaded_;  // not set by a load that threw: the next call tries again
   Fn function_ = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "model/set_file.h"
 #include "startup/last_file_record.h"
 #include "startup/startup.h"
+#include "system/ansi_text.h"
 #include "ui/controls/auto_select.h"
 #include "ui/controls/error_report.h"
 #include "ui/controls/glyph_button.h"
@@ -228,6 +229,15 @@ void TForm1::OnCommand(int id, int code) {
   }
 }
 
+// Once a start: the five files go where the teacher may not look for them.
+void TForm1::ReportStartFolder() {
+  const std::wstring text =
+      L"efxtune.exe のあるフォルダーの名前に、このパソコンで使えない文字があります。\n"
+      L"絵と音は、作業フォルダー " +
+      AnsiToWide(StartDir) + L" に入れます。";
+  MessageBoxW(Handle(), text.c_str(), ApplicationTitle().c_str(), MB_OK | MB_ICONWARNING);
+}
+
 void TForm1::FormCreate() {
   SetTextA(Control("Edit1"), "");
   LoadOutcome outcome = LoadOutcome::Loaded;
@@ -244,6 +254,7 @@ void TForm1::FormCreate() {
   for (size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].hint) SetHint(controls_[i], rows[i].hint);
   }
+  if (StartFolderFellBack()) ReportStartFolder();
   // A refused pack is rare: its name is read again rather than kept.
   if (IsRefusedPack(outcome)) {
     ReportRefusedPack(outcome, namedSetFile_ ? *namedSetFile_ : ReadLastFileRecord());

@@ -102,6 +102,7 @@ class TForm1 {
   void PlayFieldSound(Field field);
   void LoadSetFileNamed(const std::string& path);
   void ShowFileName();
+  void ReportStartFolder();
   void ReportRefusedPack(LoadOutcome outcome, const std::string& pack);
   void ReportRowsLeftOut(const std::vector<FieldRow>& rows);
   void FormDestroy();

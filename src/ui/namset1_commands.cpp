@@ -4,6 +4,7 @@
 #include "model/pack_open.h"
 #include "model/set_file.h"
 #include "model/start_dir.h"
+#include "model/unicode_set_file.h"
 #include "startup/last_file_record.h"
 #include "system/ansi_path.h"
 #include "ui/controls/answering_wait.h"
@@ -36,6 +37,7 @@ class WaitCursor {
 void TForm1::Button3Click() {
   DropUnopenedRecord();
   ResetAllSets();
+  LoadedSetFileText = {};  // a new set file
   CurrentSet = 1;
   ShowSet(CurrentSet);
   SpinEdit1.SetValue(CurrentSet);

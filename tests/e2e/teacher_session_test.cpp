@@ -17,6 +17,7 @@
 #include "support/ansi_wide.h"
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"
+#include "support/unicode_text.h"
 
 namespace efx::test {
 namespace {
@@ -388,6 +389,76 @@ TEST_F(TeacherSessionTest, HardNamesSaveLoadApplyQuitAndStartAgain) {
     EXPECT_EQ(again.FieldTexts(), set1);
   }
 }
+
+// A set file loaded and saved under another name is written as it was read,
+// byte for byte, and loads again as it did: Shift-JIS with every hard name
+// and children's names of rare kanji, and each encoding Notepad writes, with
+// what code page 932 cannot spell.
+struct SaveBackCase {
+  const char* label;
+  std::string bytes;
+};
+
+void PrintTo(const SaveBackCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+std::string ShiftJisNamesFile() {
+  std::vector<std::string> names;
+  for (const HardName& name : kHardNames) names.push_back(name.bytes);
+  for (const HardName& name : kUtf8LookalikeNames) names.push_back(name.bytes);
+  std::string bytes;
+  for (int line = 0; line < 126; ++line) {
+    const std::string& name = names[static_cast<std::size_t>(line / 6) % names.size()];
+    bytes += (line % 6 == 0 ? name : "C:\\drill\\" + name + ".wav") + "\r\n";
+  }
+  return bytes;
+}
+
+std::wstring UnicodeText() {
+  const std::wstring lines[] = {L"Caf\x00e9 \U0001F3B5 \x2014 \x301c",
+                                L"caf\x00e9.wav",
+                                L"gone\\caf\x00e9.wav",
+                                L"C:\\計算練習\\正解.bmp",
+                                L"凜子 \x00e9.wav",
+                                L""};
+  std::wstring text;
+  for (int line = 0; line < 126; ++line) text += lines[line % 6] + L"\r\n";
+  return text;
+}
+
+std::vector<SaveBackCase> SaveBackCases() {
+  std::vector<SaveBackCase> cases = {{"ShiftJis", ShiftJisNamesFile()}};
+  for (const NotepadSave& save : kNotepadSaves) {
+    cases.push_back({save.label, SavedAs(save.encoding, UnicodeText())});
+  }
+  return cases;
+}
+
+class SaveBackTest : public EfxtuneSessionTest,
+                     public ::testing::WithParamInterface<SaveBackCase> {};
+
+TEST_P(SaveBackTest, WritesTheSetFileAsItWasRead) {
+  ASSERT_EQ(GetACP(), 932u);
+  const std::string loaded = startFolder_ + "\\loaded.nam";
+  const std::string saved = startFolder_ + "\\saved.nam";
+  WriteBytes(loaded, GetParam().bytes);
+  RemoteForm1 form = Start();
+  ASSERT_EQ(form.Missing(), "");
+  ASSERT_NO_FATAL_FAILURE(ChooseInDialog(form.Button4, loaded));
+  ASSERT_TRUE(WaitForAnsiText(form.Edit1, loaded)) << AnsiText(form.Edit1);
+  const Fields shown = form.FieldTexts();
+  ASSERT_NO_FATAL_FAILURE(ChooseInDialog(form.Button10, saved));
+  ASSERT_TRUE(WaitForAnsiText(form.Edit1, saved)) << AnsiText(form.Edit1);
+  EXPECT_TRUE(ReadBytes(saved) == GetParam().bytes);
+  Press(form.Button3);
+  ASSERT_TRUE(WaitUntil([&] { return form.FieldTexts() == kDefaultSet; }));
+  ASSERT_NO_FATAL_FAILURE(ChooseInDialog(form.Button4, saved));
+  ASSERT_TRUE(WaitUntil([&] { return form.FieldTexts() == shown; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, SaveBackTest, ::testing::ValuesIn(SaveBackCases()),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 struct StartKeyCase {
   const char* name;

@@ -6,9 +6,12 @@
 #include <string>
 
 #include "model/effect_set.h"
+#include "model/field_file.h"
 #include "model/set_file.h"
 #include "model/set_file_codec.h"
+#include "model/set_loading.h"
 #include "model/start_dir.h"
+#include "system/ansi_path.h"
 #include "support/ansi_wide.h"
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"
@@ -21,8 +24,9 @@ using test::Ansi;
 using test::ReadBytes;
 using test::WriteBytes;
 
-// Hangul is outside code page 932.
-const std::wstring kHangul = L"\xd55c\xae00";
+// Outside code page 932, and a teacher's text: "Café〜" (its "〜" is not
+// the code page's "～").
+const std::wstring kUnspellable = L"Caf\x00e9\x301c";
 
 class UnicodeSetFileTest : public ::testing::TestWithParam<test::NotepadSave> {
  protected:
@@ -33,7 +37,7 @@ class UnicodeSetFileTest : public ::testing::TestWithParam<test::NotepadSave> {
     StartDir = folder_.Dir();
     ASSERT_TRUE(CreateDirectoryW((wideDir_ + L"表ソ").c_str(), nullptr));
     WriteBytes(Ansi(picture_), "picture");
-    HANDLE file = CreateFileW(hangulFile_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    HANDLE file = CreateFileW(unspellableFile_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     CloseHandle(file);
@@ -50,17 +54,19 @@ class UnicodeSetFileTest : public ::testing::TestWithParam<test::NotepadSave> {
   test::ScratchFolder folder_;
   const std::wstring wideDir_ = test::Wide(folder_.Dir());
   const std::wstring picture_ = wideDir_ + L"表ソ\\正解 ソフト①.bmp";
-  const std::wstring hangulFile_ = wideDir_ + L"表ソ\\" + kHangul + L".wav";
+  const std::wstring unspellableFile_ = wideDir_ + L"表ソ\\" + kUnspellable + L".wav";
   const std::string target_ = folder_.Dir() + "sets.nam";
 };
 
-TEST_P(UnicodeSetFileTest, LoadsAsCodePage932AsTheFileDialogsTurnAName) {
+// A field is spelled for Windows where it is used, not at load: what code page
+// 932 cannot spell stays what the file says until a file is looked for.
+TEST_P(UnicodeSetFileTest, LoadsAsCodePage932AndSpellsAFieldWhereItIsUsed) {
   const std::wstring lines[] = {
       L"ソフト表 ①",
       picture_,
-      hangulFile_,                         // has a short form
-      L"表ソ\\gone " + kHangul + L".bmp",  // has none: no file
-      L"表ソ\\正解 ソフト①.bmp",           // relative, as written
+      unspellableFile_,                         // has a short form
+      L"表ソ\\gone " + kUnspellable + L".bmp",  // has none: no file
+      L"表ソ\\正解 ソフト①.bmp",                // relative, as written
       L"",
       L"能力十",
   };
@@ -71,13 +77,16 @@ TEST_P(UnicodeSetFileTest, LoadsAsCodePage932AsTheFileDialogsTurnAName) {
   const EffectSet& set0 = SetTable[0];
   EXPECT_EQ(set0[Field::SetName].View(), Ansi(lines[0]));
   EXPECT_EQ(set0[Field::CorrectImage].View(), Ansi(picture_));
-  const std::string shortForm(set0[Field::CorrectSound].View());
-  EXPECT_EQ(shortForm.find('?'), std::string::npos) << shortForm;
-  EXPECT_EQ(GetFileAttributesA(shortForm.c_str()), GetFileAttributesW(hangulFile_.c_str()))
-      << shortForm;
-  const std::string missing(set0[Field::WrongImage].View());
-  EXPECT_NE(missing.find('?'), std::string::npos) << missing;
-  EXPECT_EQ(GetFileAttributesA(missing.c_str()), INVALID_FILE_ATTRIBUTES) << missing;
+  const std::string standIn(set0[Field::CorrectSound].View());
+  EXPECT_NE(standIn.find('?'), std::string::npos) << standIn;
+  const FieldFile sound = LocateFieldFile(set0[Field::CorrectSound].View());
+  EXPECT_EQ(sound.place, FieldPlace::Stored);
+  EXPECT_EQ(sound.path.find('?'), std::string::npos) << sound.path;
+  EXPECT_EQ(GetFileAttributesA(sound.path.c_str()), GetFileAttributesW(unspellableFile_.c_str()))
+      << sound.path;
+  const FieldFile missing = LocateFieldFile(set0[Field::WrongImage].View());
+  EXPECT_EQ(missing.place, FieldPlace::Missing);
+  EXPECT_EQ(GetFileAttributesA(missing.path.c_str()), INVALID_FILE_ATTRIBUTES) << missing.path;
   EXPECT_EQ(set0[Field::WrongSound].View(), Ansi(lines[4]));
   EXPECT_EQ(set0[Field::NormalImage].View(), "");
   EXPECT_EQ(SetTable[1][Field::SetName].View(), Ansi(lines[6]));
@@ -85,16 +94,54 @@ TEST_P(UnicodeSetFileTest, LoadsAsCodePage932AsTheFileDialogsTurnAName) {
   EXPECT_EQ(SetTable[20][Field::NormalImage].View(), "");
 }
 
-// A save writes the set file's own format, whatever the file loaded was.
-TEST_P(UnicodeSetFileTest, SavesCodePage932AfterLoading) {
+// A relative name code page 932 cannot spell, beside the set file in a
+// folder other than the start folder, is found there when used.
+TEST_P(UnicodeSetFileTest, FindsAUnicodeNameBesideTheSetFileWhenUsed) {
+  const std::wstring elsewhere = wideDir_ + L"表ソ\\";
+  const std::wstring beside = elsewhere + L"caf\x00e9 " + kUnspellable + L".wav";
+  HANDLE file = CreateFileW(beside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  const std::string setFile = Ansi(elsewhere) + "sets.nam";
+  WriteBytes(setFile,
+             test::SavedAs(GetParam().encoding, L"x\r\ncaf\x00e9 " + kUnspellable + L".wav\r\n"));
+  SetFileName = setFile;
+  ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  const std::string field(SetTable[0][Field::CorrectImage].View());
+  EXPECT_TRUE(IsRelativePath(field)) << field;
+  const FieldFile found = LocateFieldFile(field);
+  EXPECT_EQ(found.place, FieldPlace::BesideSetFile);
+  EXPECT_EQ(GetFileAttributesA(found.path.c_str()), GetFileAttributesW(beside.c_str()))
+      << found.path;
+}
+
+// A save writes the encoding the file was read in, every line as it was:
+// relative stays relative, and nothing becomes "?".
+TEST_P(UnicodeSetFileTest, SavesInTheEncodingItWasLoadedIn) {
+  const std::wstring kept[] = {L"Caf\x00e9 \U0001F3B5 \x2014 \x301c",
+                               L"caf\x00e9.wav",
+                               unspellableFile_,
+                               L"gone\\caf\x00e9.wav",
+                               picture_,
+                               L"表ソ\\正解 ソフト①.bmp"};
   std::wstring text;
-  for (int line = 0; line < kSetFileLines; ++line) {
-    text += (line % kFieldCount == 0 ? L"ソフト表" : picture_) + L"\r\n";
-  }
+  for (int line = 0; line < kSetFileLines; ++line) text += kept[line % kFieldCount] + L"\r\n";
   Load(text);
   SaveSetFile(target_);
   EXPECT_EQ(SetFileName, target_);
-  EXPECT_TRUE(ReadBytes(target_) == Ansi(text));
+  EXPECT_TRUE(ReadBytes(target_) == test::SavedAs(GetParam().encoding, text));
+
+  // A field changed in the window is saved as what it now says.
+  SetTable[3][Field::CorrectSound].Assign(Ansi(L"新しい音.wav"));
+  SaveSetFile(target_);
+  const std::string reread = ReadBytes(target_);
+  const std::size_t line = 3 * kFieldCount + 2;
+  std::wstring expected;
+  for (int n = 0; n < kSetFileLines; ++n) {
+    expected += (n == static_cast<int>(line) ? L"新しい音.wav" : kept[n % kFieldCount]) + L"\r\n";
+  }
+  EXPECT_TRUE(reread == test::SavedAs(GetParam().encoding, expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, UnicodeSetFileTest, ::testing::ValuesIn(test::kNotepadSaves),
@@ -125,7 +172,7 @@ TEST(UnicodeSetFileMarkTest, TurnsNoCharacterIntoASeparator) {
 // UTF-8.
 class ShiftJisSetFileTest : public ::testing::TestWithParam<test::HardName> {};
 
-TEST_P(ShiftJisSetFileTest, LoadsByteForByte) {
+TEST_P(ShiftJisSetFileTest, LoadsAndSavesByteForByte) {
   ASSERT_EQ(GetACP(), 932u);
   test::ScratchFolder folder;
   const std::string name = GetParam().bytes;
@@ -145,6 +192,11 @@ TEST_P(ShiftJisSetFileTest, LoadsByteForByte) {
   for (int f = 0; f < kFieldCount; ++f) {
     EXPECT_EQ(SetTable[0].fields[static_cast<std::size_t>(f)].View(), fields[f]) << "field " << f;
   }
+  SaveSetFile(target);
+  ASSERT_EQ(SetFileName, target);
+  std::string saved = bytes;
+  for (int line = kFieldCount; line < kSetFileLines; ++line) saved += "\r\n";
+  EXPECT_TRUE(ReadBytes(target) == saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(HardNames, ShiftJisSetFileTest, ::testing::ValuesIn(test::kHardNames),

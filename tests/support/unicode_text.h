@@ -76,6 +76,16 @@ inline constexpr HardName kUtf8LookalikeNames[] = {
     {"Tesuto", "\xc3\xbd\xc4\xb1"},                    // ﾃｽﾄｱ: "ýı"
     {"RooruIchiran", "\xdb\xb0\xd9\x88\xea\x97\x97"},  // ﾛｰﾙ一覧
     {"SecondLevelKanji", "\xe0\xa0\x89\x40"},          // 燿院: U+0809 "@"
+    // Children's names: a rare kanji, then a character whose second byte is
+    // an ASCII letter.
+    {"Riko", "\xe4\xbb\x8e\x71"},               // 莉子: "从q"
+    {"Rinko", "\xea\xa3\x8e\x71"},              // 凜子
+    {"YoukoHaruka", "\xea\xa1\x8e\x71"},        // 遙子
+    {"YoukoTama", "\xea\xa2\x8e\x71"},          // 瑤子
+    {"Rinto", "\xea\xa3\x93\x6c"},              // 凜斗
+    {"Rino", "\xe4\xbb\x94\x54"},               // 莉乃: "仔T"
+    {"Haruto", "\xea\xa1\x90\x6c"},             // 遙人
+    {"Rinnosuke", "\xea\xa3\x94\x56\x89\xee"},  // 凜之介
 };
 
 }  // namespace efx::test
