@@ -9,6 +9,7 @@
 #include "archive/zip_reader.h"
 #include "model/set_file_codec.h"
 #include "system/ansi_path.h"
+#include "system/disk_space.h"
 #include "system/file_stream.h"
 
 namespace efx {
@@ -92,16 +93,68 @@ std::optional<EntryPath> FieldPathInPack(std::string_view field) {
 }
 
 struct Wanted {
+  std::string inFolder;  // the path below the folder
   std::string diskPath;
   std::vector<std::string> folders;
 };
+
+struct FileState {
+  std::uint64_t size;
+  std::uint64_t written;  // the last-write time
+  DWORD attributes;
+};
+
+std::optional<FileState> StateOf(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  return FileState{
+      std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow,
+      std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32 | data.ftLastWriteTime.dwLowDateTime,
+      data.dwFileAttributes};
+}
+
+// The file the earlier unpack wrote for this entry, when it is still there
+// with the size and time it was written with.
+std::optional<UnpackedFile> Unchanged(const ZipEntry& entry, const Wanted& wanted,
+                                      const UnpackedFiles& earlier) {
+  const auto same = std::find_if(earlier.begin(), earlier.end(), [&](const UnpackedFile& file) {
+    return file.path == wanted.inFolder && file.crc == entry.crc && file.size == entry.size;
+  });
+  if (same == earlier.end()) return std::nullopt;
+  const std::optional<FileState> now = StateOf(wanted.diskPath);
+  const DWORD notAFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  if (!now || (now->attributes & notAFile) || now->size != same->size ||
+      now->written != same->written) {
+    return std::nullopt;
+  }
+  return *same;
+}
+
+// Names, methods, sizes, CRCs and places, each entry's.
+std::uint64_t DirectoryHash(const std::vector<ZipEntry>& entries) {
+  std::uint64_t hash = 14695981039346656037ull;
+  const auto add = [&hash](const void* data, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+      hash = (hash ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+    }
+  };
+  for (const ZipEntry& entry : entries) {
+    add(entry.name.data(), entry.name.size() + 1);
+    for (std::uint64_t value :
+         {std::uint64_t{entry.flags}, std::uint64_t{entry.method}, std::uint64_t{entry.crc},
+          entry.packedSize, entry.size, entry.localOffset}) {
+      add(&value, sizeof value);
+    }
+  }
+  return hash;
+}
 
 class Unpacker {
  public:
   Unpacker(HANDLE pack, const std::string& folder)
       : source_(pack), zip_(source_), folder_(folder) {}
 
-  PackRefusal Run(std::optional<int> onlySet, SetTableArray& table) {
+  PackRefusal Run(std::optional<int> onlySet, SetTableArray& table, UnpackedFiles* files) {
     if (zip_.Open() != ZipError::None) return PackRefusal::Damaged;
     std::vector<const ZipEntry*> setFiles;
     for (const ZipEntry& entry : zip_.Entries()) {
@@ -121,14 +174,38 @@ class Unpacker {
       if (onlySet && set != *onlySet) continue;
       for (Field field : kMediaFields) Want((*read)[set][field].View());
     }
-    for (const auto& [entry, wanted] : wanted_) {
-      if (!Write(*entry, wanted)) return PackRefusal::Damaged;
-    }
-    table = *read;
-    return PackRefusal::None;
+    const PackRefusal written = WriteWanted(files);
+    if (written == PackRefusal::None) table = *read;
+    return written;
   }
 
  private:
+  // What the folder does not hold as the earlier unpack left it, once the
+  // disk is known to have room for it.
+  PackRefusal WriteWanted(UnpackedFiles* files) {
+    UnpackedFiles unpacked;
+    std::vector<std::pair<const ZipEntry*, const Wanted*>> toWrite;
+    std::uint64_t toWriteSize = 0;
+    for (const auto& [entry, wanted] : wanted_) {
+      const std::optional<UnpackedFile> kept =
+          files ? Unchanged(*entry, wanted, *files) : std::nullopt;
+      if (kept) {
+        unpacked.push_back(*kept);
+      } else {
+        toWrite.emplace_back(entry, &wanted);
+        toWriteSize += entry->size;
+      }
+    }
+    if (!toWrite.empty() && !LeavesRoomFor(folder_, toWriteSize)) return PackRefusal::NoRoom;
+    for (const auto& [entry, wanted] : toWrite) {
+      if (!Write(*entry, *wanted)) return PackRefusal::Damaged;
+      const std::optional<FileState> state = StateOf(wanted->diskPath);
+      unpacked.push_back({wanted->inFolder, entry->crc, entry->size, state ? state->written : 0});
+    }
+    if (files) *files = std::move(unpacked);
+    return PackRefusal::None;
+  }
+
   bool ReadSetFile(const ZipEntry& entry, SetTableArray& table) {
     SetFileSink sink(table);
     if (zip_.Extract(entry, sink) != ZipError::None) return false;
@@ -143,8 +220,9 @@ class Unpacker {
     inPack.insert(inPack.end(), path->parts.begin(), path->parts.end());
     const auto found = entries_.find(KeyOf(inPack));
     if (found == entries_.end() || wanted_.count(found->second) > 0) return;
-    Wanted wanted{folder_, {}};
+    Wanted wanted{{}, folder_, {}};
     for (std::size_t i = 0; i < path->parts.size(); ++i) {
+      wanted.inFolder += (i == 0 ? "" : "\\") + path->parts[i];
       wanted.diskPath = PathInFolder(wanted.diskPath, path->parts[i]);
       if (i + 1 < path->parts.size()) wanted.folders.push_back(wanted.diskPath);
     }
@@ -185,8 +263,15 @@ bool IsPackName(std::string_view name) {
 }
 
 PackRefusal UnpackSetFile(HANDLE pack, const std::string& folder, std::optional<int> onlySet,
-                          SetTableArray& table) {
-  return Unpacker(pack, folder).Run(onlySet, table);
+                          SetTableArray& table, UnpackedFiles* files) {
+  return Unpacker(pack, folder).Run(onlySet, table, files);
+}
+
+std::optional<std::uint64_t> PackDirectoryHash(HANDLE pack) {
+  FileSource source(pack);
+  ZipReader zip(source);
+  if (zip.Open() != ZipError::None) return std::nullopt;
+  return DirectoryHash(zip.Entries());
 }
 
 }  // namespace efx

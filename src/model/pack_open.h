@@ -4,9 +4,11 @@
 // set file names are taken, under names checked to stay inside that folder.
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/effect_set.h"
 
@@ -17,7 +19,18 @@ enum class PackRefusal {
   NoSetFile,        // no ".nam" at the top or one folder deep
   SeveralSetFiles,  // more than one
   Damaged,          // not a zip, or an entry that does not read back as it should
+  NoRoom,           // what it would write leaves too little of the disk free
 };
+
+// A file an unpack wrote, as it was written.
+struct UnpackedFile {
+  std::string path;  // below the folder
+  std::uint32_t crc = 0;
+  std::uint64_t size = 0;
+  std::uint64_t written = 0;  // its last-write time
+  friend bool operator==(const UnpackedFile&, const UnpackedFile&) = default;
+};
+using UnpackedFiles = std::vector<UnpackedFile>;
 
 // A name ending in ".zip", any case: a pack rather than a set file.
 bool IsPackName(std::string_view name);
@@ -27,9 +40,18 @@ bool IsPackName(std::string_view name);
 // under the path its field names relative to the set file, an absolute
 // field's under its file name, so that the field finds it there as a moved
 // file is found beside its set file. Fields whose file the pack lacks are left
-// to be looked for as ever. On a refusal, table is as it was and folder may
-// hold part of the files.
+// to be looked for as ever. Nothing is written unless the entries' declared
+// sizes leave at least 1 GiB or a tenth of the disk free, whichever is more.
+// On a refusal, table is as it was and folder may hold part of the files.
+//
+// With `files`: on entry, what an earlier unpack of the same pack wrote into
+// folder; a file still as it was written then is not written again. On
+// return, what the folder holds of the pack.
 PackRefusal UnpackSetFile(HANDLE pack, const std::string& folder, std::optional<int> onlySet,
-                          SetTableArray& table);
+                          SetTableArray& table, UnpackedFiles* files = nullptr);
+
+// A hash of the pack's central directory: each entry's name, method, sizes,
+// CRC and place. Nothing when it is not a zip.
+std::optional<std::uint64_t> PackDirectoryHash(HANDLE pack);
 
 }  // namespace efx

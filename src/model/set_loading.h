@@ -16,17 +16,19 @@ enum class LoadOutcome {
   NoSetFileInPack,
   SeveralSetFilesInPack,
   DamagedPack,
+  NoRoomForPack,  // its files would leave too little of the disk free
 };
 
 inline bool IsRefusedPack(LoadOutcome outcome) {
   return outcome == LoadOutcome::NoSetFileInPack || outcome == LoadOutcome::SeveralSetFilesInPack ||
-         outcome == LoadOutcome::DamagedPack;
+         outcome == LoadOutcome::DamagedPack || outcome == LoadOutcome::NoRoomForPack;
 }
 
 // Loads what SetFileName names, within openLimit when given (as
 // LoadSetFileWithin), else as LoadSetFile. A pack (a name ending in ".zip")
-// is unpacked into a per-user folder of its own, one per pack, emptied
-// whenever the pack is opened again; SetFileName keeps the pack's name. A
+// is unpacked into a per-user folder of its own, one per pack (see
+// pack_folders.h), held until another set file or pack is loaded; SetFileName
+// keeps the pack's name. A
 // refused pack leaves no file behind and the table as it was, and SetFileName
 // becomes "no file" as for a file that cannot be opened. SetFileFolder
 // follows every load.

@@ -22,6 +22,9 @@ const wchar_t* RefusalText(LoadOutcome outcome) {
              L"どれを読み込むか決められません。";
     case LoadOutcome::DamagedPack:
       return L"このzipファイルは壊れているため、読み込めません。";
+    case LoadOutcome::NoRoomForPack:
+      return L"このzipファイルの絵・音を取り出すとディスクの空きが残り少なくなるため、"
+             L"読み込めません。";
     case LoadOutcome::Loaded:
     case LoadOutcome::NotOpened:
     case LoadOutcome::TimedOut:

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -284,6 +285,44 @@ TEST_F(PackTravelTest, APackSavedInTheWindowAppliesOnAnotherPcByApplyAndInTheWin
   run.Terminate();
 }
 
+// Two windows on one pack, the second opened after the pack's time changed
+// (another pack to it): the first window's files stay, and it still applies
+// its set.
+TEST_F(PackTravelTest, TwoWindowsOnOnePackEachKeepTheirFiles) {
+  ASSERT_NO_FATAL_FAILURE(SaveThePackOnTheTeachersPc());
+  TheTeachersFilesAreGone();
+  const std::string exe = ExeIn(otherDrill_);
+  Process first(exe, otherDrill_, Quoted(pack_));
+  HWND firstWindow = WaitForTopWindow(first.Id(), nullptr, kForm1Caption);
+  ASSERT_NE(firstWindow, nullptr);
+  RemoteForm1 firstForm(firstWindow);
+  ASSERT_TRUE(WaitForAnsiText(firstForm.Edit1, pack_)) << AnsiText(firstForm.Edit1);
+
+  HANDLE pack = CreateFileA(pack_.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(pack, INVALID_HANDLE_VALUE);
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  now.dwHighDateTime += 1;
+  EXPECT_TRUE(SetFileTime(pack, nullptr, nullptr, &now));
+  CloseHandle(pack);
+  for (const std::string& opened : {pack_, pack_}) {
+    Process second(exe, otherDrill_, Quoted(opened));
+    HWND secondWindow = WaitForTopWindow(second.Id(), nullptr, kForm1Caption);
+    ASSERT_NE(secondWindow, nullptr);
+    RemoteForm1 secondForm(secondWindow);
+    ASSERT_TRUE(WaitForAnsiText(secondForm.Edit1, pack_)) << AnsiText(secondForm.Edit1);
+    second.Terminate();
+  }
+
+  YesterdaysFiles();
+  ASSERT_TRUE(firstForm.StepSelectorTo(3));
+  ClickAt(firstForm.SpeedButton1, {24, 24});
+  EXPECT_TRUE(WaitUntilApplied(contents_));
+  ExpectApplied(contents_);
+  first.Terminate();
+}
+
 TEST_F(PackTravelTest, AnExplorerZipOfASetFolderAppliesByApplyAndInTheWindow) {
   const std::string zip = TestMedia("packs\\explorer.zip");
   std::array<std::string, 5> expected;
@@ -306,6 +345,37 @@ TEST_F(PackTravelTest, AnExplorerZipOfASetFolderAppliesByApplyAndInTheWindow) {
   EXPECT_TRUE(WaitUntilApplied(expected));
   ExpectApplied(expected);
   run.Terminate();
+}
+
+// Unpacked onto the small disk (far less than 1 GiB free), a pack is refused
+// before anything is written: /apply exits 2, the window says why.
+TEST_F(PackTravelTest, APackThatWouldFillTheDiskIsRefusedByApplyAndTheWindow) {
+  const char* smallDisk = std::getenv("EFX_SMALL_DISK");
+  ASSERT_NE(smallDisk, nullptr) << "scripts/test.sh provides EFX_SMALL_DISK";
+  ScratchFolder small(smallDisk);
+  char temp[MAX_PATH] = {};
+  GetEnvironmentVariableA("TMP", temp, MAX_PATH);
+  SetEnvironmentVariableA("TMP", small.Path().c_str());
+  SetEnvironmentVariableA("LOCALAPPDATA", small.Path().c_str());
+  const std::string zip = TestMedia("packs\\explorer.zip");
+  const auto before = Contents(otherDrill_);
+  RunResult result = ApplyRun(L"/apply 1 " + Quoted(zip), otherDrill_);
+  EXPECT_TRUE(result.ended);
+  EXPECT_EQ(result.code, 2u);
+  EXPECT_EQ(Contents(otherDrill_), before);
+
+  Process run(Exe(), otherDrill_, Quoted(zip));
+  const MessageBoxView box = WaitForMessageBox(run.Id(), kTitle);
+  ASSERT_NE(box.box, nullptr);
+  EXPECT_NE(box.text.find(L"ディスクの空き"), std::wstring::npos) << Ansi(box.text);
+  Press(ChildWithText(box.box, L"Button", L"OK"));
+  HWND window = WaitForTopWindow(run.Id(), nullptr, kForm1Caption);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(WaitForAnsiText(RemoteForm1(window).Edit1, "no file"));
+  run.Terminate();
+  SetEnvironmentVariableA("TMP", temp[0] ? temp : nullptr);
+  EXPECT_EQ(FilesIn(small.Path()), std::vector<std::string>{"efxtune"}) << "no temporary folder";
+  EXPECT_EQ(FilesIn(small.Dir() + "efxtune\\packs"), std::vector<std::string>{});
 }
 
 // Hostile names open (the set file is sound) but their rows find nothing;

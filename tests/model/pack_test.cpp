@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"
 #include "support/test_media.h"
+#include "support/unix_link.h"
 #include "system/file_stream.h"
 #include "system/folder_tree.h"
 
@@ -105,7 +107,12 @@ class PackTest : public ::testing::Test {
     StartDir = teacherDrill_;
     SetFileFolder.clear();
   }
+  // A plain set file loaded lets go of the last pack's folder, so that the
+  // scratch folder can go.
   void TearDown() override {
+    SetFileName = folder_.Dir() + "plain.nam";
+    WriteBytes(SetFileName, "");
+    EXPECT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
     SetEnvironmentVariableA("LOCALAPPDATA", nullptr);
     SetFileFolder.clear();
   }
@@ -207,28 +214,191 @@ TEST_F(PackTest, APackSavedOnOnePcAppliesEveryRowOnAnother) {
   EXPECT_EQ(SetAt(1)[Field::CorrectImage].View(), "seikai.bmp") << "the drill's own stays";
 }
 
-TEST_F(PackTest, OpeningAPackAgainReplacesItsFolderAndTwoPacksNeverMix) {
+// One folder per pack file, however its path is spelled; opened again
+// unchanged, nothing is written again, but a file changed or removed in the
+// folder since is.
+TEST_F(PackTest, APackKeepsOneFolderWhateverItsSpellingAndReusesItWhileUnchanged) {
   SetAt(1)[Field::CorrectImage].Assign(Media("one.bmp", "one"));
-  const std::string first = folder_.Dir() + "first.zip";
+  const std::string first = folder_.Dir() + "first pack of the year.zip";
   SavePack(first);
   SetAt(1)[Field::CorrectImage].Assign(Media("two\\one.bmp", "two"));
   const std::string second = folder_.Dir() + "second.zip";
   SavePack(second);
   MoveToTheOtherPc();
+  char shortName[MAX_PATH] = {};
+  ASSERT_GT(GetShortPathNameA(first.c_str(), shortName, MAX_PATH), 0u);
+  ASSERT_NE(std::string(shortName), first);
 
   std::vector<std::string> folders;
-  for (const std::string& pack : {first, second, first, first}) {
+  for (const std::string& pack : {first, second, std::string(shortName), first}) {
+    SetFileName = pack;
+    ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded) << pack;
+    folders.push_back(SetFileFolder);
+    EXPECT_EQ(ReadBytes(FieldFilePath(SetAt(1)[Field::CorrectImage].View())),
+              pack == second ? "two" : "one");
+  }
+  EXPECT_EQ(FilesIn(PacksFolder()).size(), 2u) << "one folder per pack";
+  EXPECT_NE(folders[0], folders[1]);
+  EXPECT_EQ(folders[2], folders[0]) << "the short name is the same pack";
+  EXPECT_EQ(folders[3], folders[0]);
+
+  // A file held open as a playing sound holds it: unchanged, it is not written.
+  const std::string unpacked = FieldFilePath(SetAt(1)[Field::CorrectImage].View());
+  HANDLE playing = CreateFileA(unpacked.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(playing, INVALID_HANDLE_VALUE);
+  SetFileName = first;
+  EXPECT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  CloseHandle(playing);
+  EXPECT_EQ(SetFileFolder, folders[0]);
+
+  WriteBytes(unpacked, "ONE");
+  SetFileName = first;
+  ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  EXPECT_EQ(ReadBytes(unpacked), "one") << "a changed file is written again";
+  ASSERT_TRUE(DeleteFileA(unpacked.c_str()));
+  SetFileName = first;
+  ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  EXPECT_EQ(ReadBytes(unpacked), "one") << "a removed file is written again";
+  EXPECT_EQ(SetFileFolder, folders[0]);
+}
+
+// A pack saved again is another pack: a new folder, and the earlier one goes
+// once no window holds it.
+TEST_F(PackTest, APackSavedAgainGetsANewFolderAndTheOldOneGoesOnceUnheld) {
+  SetAt(1)[Field::CorrectImage].Assign(Media("one.bmp", "one"));
+  const std::string pack = folder_.Dir() + "pack.zip";
+  SavePack(pack);
+  const std::string other = folder_.Dir() + "other.zip";
+  SavePack(other);
+  SetFileName = pack;
+  ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  const std::string before = SetFileFolder;
+  SetAt(1)[Field::CorrectImage].Assign(Media("one.bmp", "changed"));
+  SavePack(pack);
+  SetFileName = pack;
+  ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  EXPECT_NE(SetFileFolder, before);
+  EXPECT_EQ(ReadBytes(FieldFilePath(SetAt(1)[Field::CorrectImage].View())), "changed");
+  EXPECT_TRUE(FileExists(before)) << "held until the new one took its place";
+  for (const std::string& next : {other, pack}) {
+    SetFileName = next;
+    ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  }
+  EXPECT_FALSE(FileExists(before));
+  EXPECT_EQ(FilesIn(PacksFolder()).size(), 2u);
+}
+
+// The folder above the one the pack's files are in.
+std::string HeldFolderOf(const std::string& files) {
+  return std::string(FolderPart(files.substr(0, files.size() - 1)));
+}
+
+// The last opening of the folder's pack, days ago.
+void OpenedDaysAgo(const std::string& files, int days) {
+  const std::string record = HeldFolderOf(files) + "pack.txt";
+  HANDLE file = CreateFileA(record.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << record;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER time{{now.dwLowDateTime, now.dwHighDateTime}};
+  time.QuadPart -= static_cast<unsigned long long>(days) * 24 * 60 * 60 * 10000000;
+  const FILETIME then{time.LowPart, time.HighPart};
+  EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &then));
+  CloseHandle(file);
+}
+
+// As another window holds it: open, without FILE_SHARE_DELETE.
+HANDLE HoldAsAnotherWindow(const std::string& files) {
+  return CreateFileA(HeldFolderOf(files).c_str(), FILE_LIST_DIRECTORY,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+TEST_F(PackTest, FoldersOfPacksNotOpenedFor30DaysGoUnlessSomeoneHoldsThem) {
+  std::vector<std::string> folders;
+  for (const char* name : {"a", "b", "c", "d"}) {
+    SetAt(1)[Field::CorrectImage].Assign(Media(std::string(name) + ".bmp", name));
+    const std::string pack = folder_.Dir() + name + ".zip";
+    SavePack(pack);
     SetFileName = pack;
     ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
     folders.push_back(SetFileFolder);
-    EXPECT_EQ(ReadBytes(FieldFilePath(SetAt(1)[Field::CorrectImage].View())),
-              pack == first ? "one" : "two");
   }
-  EXPECT_EQ(FilesIn(PacksFolder()).size(), 2u) << "one folder per pack";
-  EXPECT_NE(folders[2], folders[3]);
-  EXPECT_FALSE(FileExists(folders[2])) << "opened again, the old folder goes";
-  EXPECT_TRUE(FileExists(folders[1]));
-  EXPECT_TRUE(FileExists(folders[3]));
+  OpenedDaysAgo(folders[0], 31);
+  OpenedDaysAgo(folders[1], 31);
+  OpenedDaysAgo(folders[2], 29);
+  HANDLE held = HoldAsAnotherWindow(folders[1]);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  SetFileName = folder_.Dir() + "d.zip";
+  ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  EXPECT_FALSE(FileExists(folders[0]));
+  EXPECT_EQ(ReadBytes(folders[1] + "efxtune_files\\b.bmp"), "b") << "held: kept whole";
+  EXPECT_TRUE(FileExists(folders[2] + "efxtune_files\\c.bmp"));
+  EXPECT_TRUE(FileExists(folders[3] + "efxtune_files\\d.bmp"));
+  CloseHandle(held);
+  SetFileName = folder_.Dir() + "d.zip";
+  ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  EXPECT_FALSE(FileExists(folders[1]));
+  EXPECT_EQ(FilesIn(PacksFolder()).size(), 2u);
+}
+
+// Links planted inside a pack's folder, and beside it under names such a
+// folder could take, lead to a folder with a read-only file: no removal goes
+// through them, whatever removes them.
+TEST_F(PackTest, LinksAreNeverFollowedByARemoval) {
+  const std::string target = folder_.Dir() + Ansi(L"大事な表\\");
+  ASSERT_TRUE(MakeFolderPath(target + "sub"));
+  WriteBytes(target + "keep.bmp", "keep");
+  WriteBytes(target + "sub\\deep.bmp", "deep");
+  ASSERT_TRUE(SetFileAttributesA((target + "keep.bmp").c_str(), FILE_ATTRIBUTE_READONLY));
+  SetAt(1)[Field::CorrectImage].Assign(Media("one.bmp", "one"));
+  const std::string pack = folder_.Dir() + "pack.zip";
+  SavePack(pack);
+  const std::string other = folder_.Dir() + "other.zip";
+  SavePack(other);
+  MoveToTheOtherPc();
+  SetFileName = pack;
+  ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  const std::string files = SetFileFolder;
+  const std::string held = HeldFolderOf(files);
+  std::vector<std::string> links = {files + "efxtune_files\\link", held + "link"};
+  // Every name one character off the folder's own.
+  const std::string name =
+      held.substr(PacksFolder().size(), held.size() - PacksFolder().size() - 1);
+  for (char c : std::string("0123456789abcdefghijklmnopqrstuv")) {
+    const std::string next = PacksFolder() + name.substr(0, name.size() - 1) + c;
+    if (!FileExists(next)) links.push_back(next);
+  }
+  for (const std::string& link : links) ASSERT_TRUE(test::PlantUnixLink(link, target)) << link;
+  // On Z:, where a Linux link can be made.
+  char temp[MAX_PATH] = {};
+  GetEnvironmentVariableA("TMP", temp, MAX_PATH);
+  SetEnvironmentVariableA("TMP", folder_.Path().c_str());
+  std::optional<TemporaryFolder> temporary = TemporaryFolder::Make();
+  SetEnvironmentVariableA("TMP", temp[0] ? temp : nullptr);
+  ASSERT_TRUE(temporary);
+  links.push_back(temporary->Path() + "link");
+  ASSERT_TRUE(test::PlantUnixLink(links.back(), target));
+
+  for (const std::string& next : {pack, other}) {
+    SetFileName = next;
+    ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  }
+  OpenedDaysAgo(files, 31);
+  SetFileName = other;
+  ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  temporary.reset();
+  RemoveFolderTree(links[1]);
+
+  EXPECT_FALSE(FileExists(files + "efxtune_files\\one.bmp")) << "the pack's own files went";
+  EXPECT_EQ(ReadBytes(target + "keep.bmp"), "keep");
+  EXPECT_EQ(GetFileAttributesA((target + "keep.bmp").c_str()) & FILE_ATTRIBUTE_READONLY,
+            static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(ReadBytes(target + "sub\\deep.bmp"), "deep");
+  for (const std::string& link : links) test::RemoveUnixLink(link);
+  SetFileAttributesA((target + "keep.bmp").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(PackTest, ApplyingOneSetTakesOnlyThatSetsFilesIntoAFolderThatGoes) {
@@ -326,11 +496,51 @@ TEST_F(PackTest, HostileNamesWriteNothingAnywhere) {
     EXPECT_FALSE(ApplyCurrentSet());
   }
   for (const std::string& file : AllFiles(folder_.Path())) {
-    EXPECT_TRUE(file.rfind(teacherDrill_, 0) == 0 || file.rfind(otherDrill_, 0) == 0)
+    EXPECT_TRUE(file.rfind(teacherDrill_, 0) == 0 || file.rfind(otherDrill_, 0) == 0 ||
+                file.rfind(appData_, 0) == 0)
         << "only the drills' own files are there: " << file;
   }
-  EXPECT_EQ(AllFiles(appData_), std::vector<std::string>{});
+  for (const std::string& file : AllFiles(appData_)) {
+    EXPECT_EQ(file.substr(file.size() - 9), "\\pack.txt") << "only what each folder holds";
+  }
   EXPECT_FALSE(FileExists("C:\\evil.bmp"));
+}
+
+// The small disk has far less than 1 GiB free: a pack whose files would be
+// written there is refused before anything is, by the window and by /apply;
+// one that names no file of its own needs no room.
+TEST_F(PackTest, APackIsRefusedBeforeItsFilesCouldFillTheDisk) {
+  const char* smallDisk = std::getenv("EFX_SMALL_DISK");
+  ASSERT_NE(smallDisk, nullptr) << "scripts/test.sh provides EFX_SMALL_DISK";
+  test::ScratchFolder small(smallDisk);
+  SetAt(1)[Field::CorrectImage].Assign(Media("one.bmp", "one"));
+  SetAt(5)[Field::WrongSound].Assign(Media("five.wav", "five"));
+  const std::string pack = folder_.Dir() + "pack.zip";
+  SavePack(pack);
+  ResetAllSets();
+  const std::string empty = folder_.Dir() + "empty.zip";
+  SavePack(empty);
+  MoveToTheOtherPc();
+  SetEnvironmentVariableA("LOCALAPPDATA", small.Path().c_str());
+  char temp[MAX_PATH] = {};
+  GetEnvironmentVariableA("TMP", temp, MAX_PATH);
+  SetEnvironmentVariableA("TMP", small.Path().c_str());
+  SetAt(4)[Field::SetName].Assign("kept");
+  const SetTableArray before = SetTable;
+
+  SetFileName = pack;
+  EXPECT_EQ(LoadSetOrPack(), LoadOutcome::NoRoomForPack);
+  EXPECT_EQ(SetFileName, kNoFile);
+  EXPECT_EQ(SetTable, before);
+  std::optional<TemporaryFolder> files;
+  SetFileName = pack;
+  EXPECT_EQ(LoadSetOrPackForSet(5, std::chrono::seconds(10), files), LoadOutcome::NoRoomForPack);
+  EXPECT_EQ(SetTable, before);
+  EXPECT_EQ(AllFiles(small.Path()), std::vector<std::string>{});
+
+  SetFileName = empty;
+  EXPECT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  SetEnvironmentVariableA("TMP", temp[0] ? temp : nullptr);
 }
 
 TEST_F(PackTest, SavingWhereNoPackCanBeMadeSaysSoAndKeepsTheOldOne) {
