@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "model/effect_set.h"
 
@@ -22,14 +24,19 @@ enum class PackRefusal {
 // A name ending in ".zip", any case: a pack rather than a set file.
 bool IsPackName(std::string_view name);
 
-// Reads the pack's set file into table and writes into folder (which exists)
-// the files the sets name, set onlySet's alone when given. Each is written
-// under the path its field names relative to the set file, an absolute
-// field's under its file name, so that the field finds it there as a moved
-// file is found beside its set file. Fields whose file the pack lacks are left
-// to be looked for as ever. On a refusal, table is as it was and folder may
-// hold part of the files.
+// Reads the pack's set file into table, as any set file is read, and writes
+// into folder (which exists) the files the sets name, set onlySet's alone
+// when given. Each is written at its place in the pack: the path its field
+// names from the set file's folder (setFolder, "" or "folder\", below
+// folder), an absolute field's file name beside the set file, so that the
+// field finds it there (LocateFieldFile, with PackFolder the folder). A field
+// never reaches above the pack's top. On a refusal, table and setFolder are as
+// they were and folder may hold part of the files.
 PackRefusal UnpackSetFile(HANDLE pack, const std::string& folder, std::optional<int> onlySet,
-                          SetTableArray& table);
+                          SetTableArray& table, std::string& setFolder);
+
+// The rows of the pack's set file whose file the pack holds, as UnpackSetFile
+// finds them; none when it is not a pack that opens. Nothing is written.
+std::vector<std::pair<int, Field>> RowsHeldInPack(HANDLE pack);
 
 }  // namespace efx

@@ -63,14 +63,17 @@ LoadOutcome UnpackInto(const std::string& folder, std::optional<int> onlySet,
     return timedOut ? LoadOutcome::TimedOut : LoadOutcome::NotOpened;
   }
   auto table = std::make_unique<SetTableArray>();
-  const LoadOutcome outcome = OutcomeOf(UnpackSetFile(pack.Get(), folder, onlySet, *table));
+  std::string setFolder;
+  const LoadOutcome outcome =
+      OutcomeOf(UnpackSetFile(pack.Get(), folder, onlySet, *table, setFolder));
   if (outcome != LoadOutcome::Loaded) {
     SetFileName = kNoFile;
     return outcome;
   }
   SetTable = *table;
   CurrentSet = 1;
-  SetFileFolder = WithTrailingBackslash(folder);
+  PackFolder = WithTrailingBackslash(folder);
+  SetFileFolder = PackFolder + setFolder;
   return outcome;
 }
 
@@ -179,6 +182,7 @@ LoadOutcome LoadPlain(std::optional<std::chrono::milliseconds> limit) {
   if (opened == SetFileOpen::TimedOut) return LoadOutcome::TimedOut;
   if (opened == SetFileOpen::NotOpened) return LoadOutcome::NotOpened;
   SetFileFolder = FolderOfSetFile(SetFileName);
+  PackFolder.clear();
   return LoadOutcome::Loaded;
 }
 
