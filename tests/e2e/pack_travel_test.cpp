@@ -326,6 +326,7 @@ TEST_F(PackTravelTest, SavingOverAPackWhoseFilesAreGoneAsksFirst) {
     EXPECT_EQ(question.text.find(L"セット4"), std::wstring::npos) << "never in the pack";
     EXPECT_EQ(ReadBytes(pack_), before) << "replaced before the answer";
     Press(ChildWithText(question.box, L"Button", answer));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question.box); }));
     if (answer[0] == L'O') break;
     EXPECT_TRUE(WaitForAnsiText(form.Edit1, setFile_));
     EXPECT_EQ(ReadBytes(pack_), before);
