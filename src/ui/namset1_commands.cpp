@@ -73,7 +73,7 @@ void TForm1::Button10Click() {
   if (!IsPackName(*path)) {
     DropUnopenedRecord();
     const CopiedFiles copied = SaveSetFileKeepingPackFiles(*path);
-    ShowSet(CurrentSet);
+    if (copied.count > 0) ShowSet(CurrentSet);
     ShowFileName();
     ReportFilesCopied(copied);
     return;
