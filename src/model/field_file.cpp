@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
+#include "archive/zip_name.h"
 #include "model/drill_file_names.h"
 #include "model/start_dir.h"
 #include "model/unicode_set_file.h"
@@ -16,6 +18,7 @@
 namespace efx {
 
 std::string SetFileFolder;
+std::string PackTopFolder;
 
 namespace {
 
@@ -73,9 +76,62 @@ FieldFile LocateUnicodeField(std::string_view field, const std::wstring& text) {
   return {StoredPath(field), FieldPlace::Missing};
 }
 
+// The names between "\" and "/", walked by character.
+std::vector<std::string_view> NamesIn(std::string_view path) {
+  std::vector<std::string_view> names;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < path.size();) {
+    const bool lead = IsDBCSLeadByte(static_cast<BYTE>(path[at])) && at + 1 < path.size();
+    if (!lead && (path[at] == '\\' || path[at] == '/')) {
+      names.push_back(path.substr(start, at - start));
+      start = at + 1;
+    }
+    at += lead ? 2 : 1;
+  }
+  names.push_back(path.substr(start));
+  return names;
+}
+
+bool IsBareName(std::string_view field) {
+  return LastSeparator(field) == std::string_view::npos;
+}
+
+FieldFile LocateInPack(std::string_view field) {
+  const std::string_view folder(SetFileFolder);
+  const std::optional<std::string> inPack = PathInPack(
+      folder.rfind(PackTopFolder, 0) == 0 ? folder.substr(PackTopFolder.size()) : std::string_view(),
+      field);
+  std::string path = inPack ? PackTopFolder + *inPack : std::string();
+  if (inPack && IsFile(path)) return {std::move(path), FieldPlace::BesideSetFile};
+  if (IsBareName(field)) {
+    std::string drill = PathInFolder(StartDir, field);
+    return {drill, IsFile(drill) ? FieldPlace::Stored : FieldPlace::Missing};
+  }
+  return {std::move(path), FieldPlace::Missing};
+}
+
 }  // namespace
 
+std::optional<std::string> PathInPack(std::string_view setFolder, std::string_view field) {
+  std::vector<std::string_view> names;
+  for (std::string_view part : {setFolder, field}) {
+    for (std::string_view name : NamesIn(part)) {
+      if (name == "..") {
+        if (names.empty()) return std::nullopt;
+        names.pop_back();
+      } else if (!name.empty() && name != ".") {
+        names.push_back(name);
+      }
+    }
+  }
+  std::string path;
+  for (std::string_view name : names) path.append(path.empty() ? "" : "\\").append(name);
+  if (!SafeEntryPath(path, false)) return std::nullopt;
+  return path;
+}
+
 FieldFile LocateFieldFile(std::string_view field) {
+  if (!PackTopFolder.empty() && IsRelativePath(field)) return LocateInPack(field);
   if (auto text = UnicodeFieldText(field)) return LocateUnicodeField(field, *text);
   std::string stored = StoredPath(field);
   if (IsFile(stored)) return {std::move(stored), FieldPlace::Stored};

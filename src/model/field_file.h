@@ -3,6 +3,7 @@
 // its pictures and sounds, still names them where they were on the teacher's
 // PC: they are looked for beside the set file too, as a document's moved
 // links are. Every caller (apply, the path boxes, the packer) asks here.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,10 @@ namespace efx {
 // (for a pack, the folder its set file was unpacked into); empty when none.
 // Nothing is ever written back because of a file found there.
 extern std::string SetFileFolder;
+
+// For a pack, the folder it was unpacked into, with its "\": SetFileFolder is
+// inside it. Empty for a plain set file.
+extern std::string PackTopFolder;
 
 enum class FieldPlace {
   Stored,         // at the stored path; a relative one in StartDir
@@ -30,8 +35,17 @@ struct FieldFile {
 // StartDir (a set file kept in the drill's folder must not take the last
 // apply's maru1.bmp for its own). A field that says what code page 932 cannot
 // spell (UnicodeFieldText) is looked for by what it says, and the path given
-// is the file's short form.
+// is the file's short form. A pack's relative field names a file
+// inside the pack alone (found there: BesideSetFile), or, a bare name the
+// pack lacks, one of the drill's own in StartDir; one that climbs out of the
+// pack is Missing with an empty path.
 FieldFile LocateFieldFile(std::string_view field);
+
+// The path a pack's relative field names below the pack's top, the set file
+// lying in setFolder there ("" or "folder\"): "." and ".." taken, "\"
+// between names. Nothing when it climbs above the top or could not be an
+// entry's name (a drive, a stream, a device).
+std::optional<std::string> PathInPack(std::string_view setFolder, std::string_view field);
 
 // The path to open for a field: where it is found, else where it is stored.
 std::string FieldFilePath(std::string_view field);

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "archive/zip_name.h"
 #include "archive/zip_reader.h"
-#include "model/set_file_codec.h"
+#include "model/field_file.h"
+#include "model/set_file.h"
 #include "system/ansi_path.h"
 #include "system/disk_space.h"
 #include "system/file_stream.h"
@@ -79,18 +81,9 @@ class SetFileSink : public ByteSink {
   void Finish() { reader_.Finish(); }
 
  private:
-  SetFileReader reader_;
+  SetFileTableReader reader_;
   bool reading_ = true;
 };
-
-// The path below the set file's folder that a field names: a relative one as
-// it stands, an absolute one by its file name.
-std::optional<EntryPath> FieldPathInPack(std::string_view field) {
-  if (!IsRelativePath(field)) field = field.substr(FolderPart(field).size());
-  std::optional<EntryPath> path = SafeEntryPath(field, false);
-  if (!path || path->folder) return std::nullopt;
-  return path;
-}
 
 struct Wanted {
   std::string inFolder;  // the path below the folder
@@ -154,7 +147,36 @@ class Unpacker {
   Unpacker(HANDLE pack, const std::string& folder)
       : source_(pack), zip_(source_), folder_(folder) {}
 
-  PackRefusal Run(std::optional<int> onlySet, SetTableArray& table, UnpackedFiles* files) {
+  PackRefusal Run(std::optional<int> onlySet, SetTableArray& table, std::string& setFolder,
+                  UnpackedFiles* files) {
+    auto read = std::make_unique<SetTableArray>();
+    if (const PackRefusal refusal = Open(*read); refusal != PackRefusal::None) return refusal;
+    for (int set = 0; set < kSetCount; ++set) {
+      if (onlySet && set != *onlySet) continue;
+      for (Field field : kMediaFields) Want((*read)[set][field].View());
+    }
+    const PackRefusal written = WriteWanted(files);
+    if (written != PackRefusal::None) return written;
+    table = *read;
+    setFolder = setFolderPath_;
+    return PackRefusal::None;
+  }
+
+  std::vector<std::pair<int, Field>> Held() {
+    auto read = std::make_unique<SetTableArray>();
+    std::vector<std::pair<int, Field>> held;
+    if (Open(*read) != PackRefusal::None) return held;
+    for (int set = 0; set < kSetCount; ++set) {
+      for (Field field : kMediaFields) {
+        if (EntryFor((*read)[set][field].View())) held.emplace_back(set, field);
+      }
+    }
+    return held;
+  }
+
+ private:
+  // Takes the entries' names and reads the set file into table.
+  PackRefusal Open(SetTableArray& table) {
     if (zip_.Open() != ZipError::None) return PackRefusal::Damaged;
     std::vector<const ZipEntry*> setFiles;
     for (const ZipEntry& entry : zip_.Entries()) {
@@ -168,18 +190,10 @@ class Unpacker {
     }
     if (setFiles.empty()) return PackRefusal::NoSetFile;
     if (setFiles.size() > 1) return PackRefusal::SeveralSetFiles;
-    auto read = std::make_unique<SetTableArray>();
-    if (!ReadSetFile(*setFiles.front(), *read)) return PackRefusal::Damaged;
-    for (int set = 0; set < kSetCount; ++set) {
-      if (onlySet && set != *onlySet) continue;
-      for (Field field : kMediaFields) Want((*read)[set][field].View());
-    }
-    const PackRefusal written = WriteWanted(files);
-    if (written == PackRefusal::None) table = *read;
-    return written;
+    for (const std::string& part : setFolder_) setFolderPath_ += part + "\\";
+    return ReadSetFile(*setFiles.front(), table) ? PackRefusal::None : PackRefusal::Damaged;
   }
 
- private:
   // What the folder does not hold as the earlier unpack left it, once the
   // disk is known to have room for it.
   PackRefusal WriteWanted(UnpackedFiles* files) {
@@ -213,20 +227,32 @@ class Unpacker {
     return true;
   }
 
+  // A relative field as it stands, an absolute one by its file name beside
+  // the set file; each at its place in the pack. Nothing when the pack lacks
+  // it; path gets its place.
+  const ZipEntry* EntryFor(std::string_view field, EntryPath* path = nullptr) const {
+    if (field.empty()) return nullptr;
+    if (!IsRelativePath(field)) field = field.substr(FolderPart(field).size());
+    const std::optional<std::string> inPack = PathInPack(setFolderPath_, field);
+    const std::optional<EntryPath> place = inPack ? SafeEntryPath(*inPack, false) : std::nullopt;
+    if (!place || place->folder) return nullptr;
+    const auto found = entries_.find(KeyOf(place->parts));
+    if (found == entries_.end()) return nullptr;
+    if (path) *path = *place;
+    return found->second;
+  }
+
   void Want(std::string_view field) {
-    std::optional<EntryPath> path = field.empty() ? std::nullopt : FieldPathInPack(field);
-    if (!path) return;
-    std::vector<std::string> inPack = setFolder_;
-    inPack.insert(inPack.end(), path->parts.begin(), path->parts.end());
-    const auto found = entries_.find(KeyOf(inPack));
-    if (found == entries_.end() || wanted_.count(found->second) > 0) return;
+    EntryPath path;
+    const ZipEntry* entry = EntryFor(field, &path);
+    if (!entry || wanted_.count(entry) > 0) return;
     Wanted wanted{{}, folder_, {}};
-    for (std::size_t i = 0; i < path->parts.size(); ++i) {
-      wanted.inFolder += (i == 0 ? "" : "\\") + path->parts[i];
-      wanted.diskPath = PathInFolder(wanted.diskPath, path->parts[i]);
-      if (i + 1 < path->parts.size()) wanted.folders.push_back(wanted.diskPath);
+    for (std::size_t i = 0; i < path.parts.size(); ++i) {
+      wanted.inFolder += (i == 0 ? "" : "\\") + path.parts[i];
+      wanted.diskPath = PathInFolder(wanted.diskPath, path.parts[i]);
+      if (i + 1 < path.parts.size()) wanted.folders.push_back(wanted.diskPath);
     }
-    if (wanted.diskPath.size() <= kMaxPathBytes) wanted_.emplace(found->second, wanted);
+    if (wanted.diskPath.size() <= kMaxPathBytes) wanted_.emplace(entry, wanted);
   }
 
   bool Write(const ZipEntry& entry, const Wanted& wanted) {
@@ -252,6 +278,7 @@ class Unpacker {
   ZipReader zip_;
   std::string folder_;
   std::vector<std::string> setFolder_;
+  std::string setFolderPath_;  // "" or "folder\"
   std::map<NameKey, const ZipEntry*> entries_;
   std::map<const ZipEntry*, Wanted> wanted_;
 };
@@ -263,8 +290,12 @@ bool IsPackName(std::string_view name) {
 }
 
 PackRefusal UnpackSetFile(HANDLE pack, const std::string& folder, std::optional<int> onlySet,
-                          SetTableArray& table, UnpackedFiles* files) {
-  return Unpacker(pack, folder).Run(onlySet, table, files);
+                          SetTableArray& table, std::string& setFolder, UnpackedFiles* files) {
+  return Unpacker(pack, folder).Run(onlySet, table, setFolder, files);
+}
+
+std::vector<std::pair<int, Field>> RowsHeldInPack(HANDLE pack) {
+  return Unpacker(pack, {}).Held();
 }
 
 std::optional<std::uint64_t> PackDirectoryHash(HANDLE pack) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/effect_set.h"
@@ -35,20 +36,27 @@ using UnpackedFiles = std::vector<UnpackedFile>;
 // A name ending in ".zip", any case: a pack rather than a set file.
 bool IsPackName(std::string_view name);
 
-// Reads the pack's set file into table and writes into folder (which exists)
-// the files the sets name, set onlySet's alone when given. Each is written
-// under the path its field names relative to the set file, an absolute
-// field's under its file name, so that the field finds it there as a moved
-// file is found beside its set file. Fields whose file the pack lacks are left
-// to be looked for as ever. Nothing is written unless the entries' declared
-// sizes leave at least 1 GiB or a tenth of the disk free, whichever is more.
-// On a refusal, table is as it was and folder may hold part of the files.
+// Reads the pack's set file into table, as any set file is read, and writes
+// into folder (which exists) the files the sets name, set onlySet's alone
+// when given. Each is written at its place in the pack: the path its field
+// names from the set file's folder (setFolder, "" or "folder\", below
+// folder), an absolute field's file name beside the set file, so that the
+// field finds it there (LocateFieldFile, with PackTopFolder the folder). A field
+// never reaches above the pack's top. Nothing is written unless the entries'
+// declared sizes leave at least 1 GiB or a tenth of the disk free, whichever
+// is more. On a refusal, table and setFolder are as they were and folder may
+// hold part of the files.
 //
 // With `files`: on entry, what an earlier unpack of the same pack wrote into
 // folder; a file still as it was written then is not written again. On
 // return, what the folder holds of the pack.
 PackRefusal UnpackSetFile(HANDLE pack, const std::string& folder, std::optional<int> onlySet,
-                          SetTableArray& table, UnpackedFiles* files = nullptr);
+                          SetTableArray& table, std::string& setFolder,
+                          UnpackedFiles* files = nullptr);
+
+// The rows of the pack's set file whose file the pack holds, as UnpackSetFile
+// finds them; none when it is not a pack that opens. Nothing is written.
+std::vector<std::pair<int, Field>> RowsHeldInPack(HANDLE pack);
 
 // A hash of the pack's central directory: each entry's name, method, sizes,
 // CRC and place. Nothing when it is not a zip.

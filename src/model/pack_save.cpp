@@ -3,17 +3,16 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string_view>
 
-#include "archive/zip_name.h"
 #include "archive/zip_writer.h"
 #include "media/media_kind.h"
 #include "model/field_file.h"
+#include "model/media_names.h"
+#include "model/pack_open.h"
 #include "model/set_file.h"
 #include "model/set_file_codec.h"
 #include "system/file_handle.h"
@@ -29,51 +28,10 @@ namespace {
 constexpr Field kMediaFields[] = {Field::CorrectImage, Field::CorrectSound, Field::WrongImage,
                                   Field::WrongSound, Field::NormalImage};
 constexpr std::size_t kMaxNameBytes = 259;
-constexpr std::size_t kMaxStemBytes = 40;
 
 struct PackedFile {
   std::string source;
   std::string entry;  // below kPackMediaFolder
-};
-
-bool IsPlainAscii(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
-}
-
-std::string PlainAscii(std::string_view text, std::size_t limit) {
-  std::string plain;
-  for (char c : text) {
-    if (!IsPlainAscii(c) || plain.size() == limit) return {};
-    plain += c;
-  }
-  return plain;
-}
-
-// The file's own name where it is plain ASCII and no device's, "file"
-// otherwise; a number
-// keeps two different files of one name apart. ASCII names read the same in
-// every unzip tool, whatever it takes a name's encoding to be.
-class EntryNames {
- public:
-  std::string For(std::string_view source) {
-    const std::string_view name = source.substr(FolderPart(source).size());
-    const std::string_view extension = ExtensionOf(name);
-    std::string stem = PlainAscii(name.substr(0, name.size() - extension.size()), kMaxStemBytes);
-    // A device name (CON, NUL...) would be refused when the pack is opened.
-    if (stem.empty() || !SafeEntryPath(stem, false)) stem = "file";
-    const std::string ext =
-        extension.size() > 1 ? PlainAscii(extension.substr(1), 8) : std::string();
-    for (int n = 1;; ++n) {
-      std::string entry = n == 1 ? stem : stem + "-" + std::to_string(n);
-      if (!ext.empty()) entry += "." + ext;
-      std::string key = entry;
-      for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (used_.insert(key).second) return entry;
-    }
-  }
-
- private:
-  std::set<std::string> used_;
 };
 
 // Which files go in, and the table as the pack's set file holds it.
@@ -109,7 +67,7 @@ class PackPlan {
   std::unique_ptr<SetTableArray> table_;
   std::map<FileIdentity, std::size_t> indexOf_;
   std::vector<PackedFile> files_;
-  EntryNames names_;
+  MediaNames names_;
   std::vector<FieldRow> missing_;
 };
 
@@ -174,27 +132,44 @@ class PackWriter {
   const std::string& packPath_;
 };
 
-bool WritePackFile(const std::string& temp, const std::string& packPath, const PackPlan& plan) {
-  FileHandle file(CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.IsOpen()) return false;
-  FileSink sink(file.Get());
+bool WritePackFile(HANDLE file, const std::string& packPath, const PackPlan& plan) {
+  FileSink sink(file);
   if (!PackWriter(sink, packPath).Write(plan)) return false;
   sink.Flush();
   return true;
 }
 
-}  // namespace
-
-std::vector<FieldRow> SavePack(const std::string& path) {
-  PackPlan plan;
+void PlanEveryRow(PackPlan& plan) {
   for (int set = 0; set < kSetCount; ++set) {
     for (Field field : kMediaFields) plan.Take(set, field);
   }
+}
+
+}  // namespace
+
+std::vector<FieldRow> RowsASaveWouldDrop(const std::string& path) {
+  FileHandle old(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!old.IsOpen() || GetFileType(old.Get()) != FILE_TYPE_DISK) return {};
+  const std::vector<std::pair<int, Field>> held = RowsHeldInPack(old.Get());
+  PackPlan plan;
+  PlanEveryRow(plan);
+  std::vector<FieldRow> dropped;
+  for (const FieldRow& row : plan.Missing()) {
+    if (std::find(held.begin(), held.end(), std::pair(row.set, row.field)) != held.end()) {
+      dropped.push_back(row);
+    }
+  }
+  return dropped;
+}
+
+std::vector<FieldRow> SavePack(const std::string& path) {
+  PackPlan plan;
+  PlanEveryRow(plan);
   SetFileName = path;
-  const auto fill = [&](const std::string& temp) { return WritePackFile(temp, path, plan); };
+  const auto fill = [&](HANDLE file) { return WritePackFile(file, path, plan); };
   if (path.size() > kMaxNameBytes || !MayReplaceFile(path) ||
-      ReplaceFileWith(path, fill) != ReplaceOutcome::Replaced) {
+      ReplaceFileThrough(path, fill) != ReplaceOutcome::Replaced) {
     SetFileName = kSaveFailed;
   }
   return plan.Missing();

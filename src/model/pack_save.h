@@ -9,8 +9,7 @@
 namespace efx {
 
 // The folder inside a pack that holds its pictures and sounds. Fields name
-// their copies below it, relative to the set file, so that a relative field
-// is looked for in StartDir first: an unusual name finds nothing there.
+// their copies below it, relative to the set file.
 inline constexpr char kPackMediaFolder[] = "efxtune_files";
 
 struct FieldRow {
@@ -19,14 +18,20 @@ struct FieldRow {
   friend bool operator==(const FieldRow&, const FieldRow&) = default;
 };
 
-// SetFileName becomes path, and the pack is written there, beside and then in
-// place of any old file: the set file as a save writes it, named after the
-// pack, except that each field whose file was packed names its copy; each
-// file found once, under a distinct ASCII name. Relative fields found in
-// StartDir (the drill's own files) and fields whose file is found nowhere are
-// written unchanged; the latter are returned. A pack that cannot be created
-// makes SetFileName "保存失敗"; a read or write error throws IoError and keeps
-// the old file.
+// SetFileName becomes path, and the pack is written beside any old file, then
+// put in its place, in a folder of any depth: the set file as a save writes
+// it, named after the pack, except that each field whose file was packed
+// names its copy; each file found once, under its own name (in code page 932,
+// as the set file; a number added where two files share one). Relative fields
+// found in StartDir (the drill's own files) and fields whose file is found
+// nowhere are written unchanged; the latter are returned. A pack that cannot
+// be created makes SetFileName "保存失敗"; a read or write error throws
+// IoError and keeps the old file.
 std::vector<FieldRow> SavePack(const std::string& path);
+
+// The rows whose file the pack at path holds but a pack saved there now would
+// not carry (found nowhere): what saving over it would lose. None when no
+// pack is there.
+std::vector<FieldRow> RowsASaveWouldDrop(const std::string& path);
 
 }  // namespace efx

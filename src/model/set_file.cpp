@@ -27,15 +27,14 @@ constexpr DWORD kReadChunk = 64 * 1024;
 
 // Lines after the last one the reader wants are never read.
 SetFileText ReadTable(HANDLE file, SetTableArray& table) {
-  SetFileDecoder reader(table);
+  SetFileTableReader reader(table);
   std::vector<char> buffer(kReadChunk);
   DWORD got = 0;
   do {
     if (!ReadFile(file, buffer.data(), kReadChunk, &got, nullptr)) throw IoError(GetLastError());
   } while (got > 0 && reader.Feed({buffer.data(), got}));
   reader.Finish();
-  if (reader.Encoding() != SetFileEncoding::Ansi) StoreUnicodeLines(reader.Lines(), table);
-  return {reader.Encoding(), reader.Marked()};
+  return reader.Text();
 }
 
 void WriteAll(HANDLE file, std::string_view bytes) {
@@ -70,12 +69,15 @@ bool WriteWhole(const std::string& path, std::string_view bytes) {
 // temporary file, written whole, proved that the new content fits and its
 // deletion gave that room back.
 bool WriteThenReplace(const std::string& path, std::string_view bytes) {
-  const auto write = [bytes](const std::string& file) { return WriteWhole(file, bytes); };
-  switch (ReplaceFileWith(path, write)) {
+  const auto fill = [bytes](HANDLE file) {
+    WriteAndFlush(file, bytes);
+    return true;
+  };
+  switch (ReplaceFileThrough(path, fill)) {
     case ReplaceOutcome::Replaced:
       return true;
     case ReplaceOutcome::Refused:
-      return write(path);
+      return WriteWhole(path, bytes);
     case ReplaceOutcome::NotFilled:
       break;
   }
@@ -129,6 +131,11 @@ SetFileOpen Load(const std::function<HANDLE(const std::string&)>& open) {
 }
 
 }  // namespace
+
+void SetFileTableReader::Finish() {
+  decoder_.Finish();
+  if (decoder_.Encoding() != SetFileEncoding::Ansi) StoreUnicodeLines(decoder_.Lines(), table_);
+}
 
 bool LoadSetFile() {
   return Load([](const std::string& name) {

@@ -2,6 +2,11 @@
 // The set file on disk (Win32 file access).
 #include <chrono>
 #include <string>
+#include <string_view>
+
+#include "model/effect_set.h"
+#include "model/set_file_encoding.h"
+#include "model/unicode_set_file.h"
 
 namespace efx {
 
@@ -10,6 +15,22 @@ extern std::string SetFileName;
 inline constexpr const char* kNoFile = "no file";
 // "保存失敗" in code page 932: SetFileName is ANSI bytes.
 inline constexpr const char* kSaveFailed = "\x95\xdb\x91\xb6\x8e\xb8\x94\x73";
+
+// A set file's bytes, in any of its encodings, read into table as every load
+// of one reads them (a pack's too), fed in chunks of any size.
+class SetFileTableReader {
+ public:
+  explicit SetFileTableReader(SetTableArray& table) : table_(table), decoder_(table) {}
+  // False once reading has ended; further bytes are not looked at.
+  bool Feed(std::string_view chunk) { return decoder_.Feed(chunk); }
+  void Finish();
+  // After Finish: the encoding it was read in, for a save to write it back so.
+  SetFileText Text() const { return {decoder_.Encoding(), decoder_.Marked()}; }
+
+ private:
+  SetTableArray& table_;
+  SetFileDecoder decoder_;
+};
 
 // A name longer than 259 bytes is never cut: it cannot be opened or created.
 
@@ -34,8 +55,7 @@ SetFileOpen LoadSetFileWithin(std::chrono::milliseconds openLimit);
 // that cannot be created or replaced (read-only, hidden or system, held open
 // by another process for writing or without write sharing, an unwritable
 // folder) makes SetFileName kSaveFailed. A write error throws IoError and
-// leaves any old file as it was, unless the folder is too deep for a
-// temporary file beside it: the file is then written in place.
+// leaves any old file as it was, in a folder of any depth.
 void SaveSetFile(const std::string& path);
 
 }  // namespace efx

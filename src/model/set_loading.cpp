@@ -68,7 +68,9 @@ HANDLE OpenNamedPack(std::optional<std::chrono::milliseconds> limit, LoadOutcome
 LoadOutcome UnpackFrom(HANDLE pack, const std::string& folder, std::optional<int> onlySet,
                        UnpackedFiles* files) {
   auto table = std::make_unique<SetTableArray>();
-  const LoadOutcome outcome = OutcomeOf(UnpackSetFile(pack, folder, onlySet, *table, files));
+  std::string setFolder;
+  const LoadOutcome outcome =
+      OutcomeOf(UnpackSetFile(pack, folder, onlySet, *table, setFolder, files));
   if (outcome != LoadOutcome::Loaded) {
     SetFileName = kNoFile;
     return outcome;
@@ -76,7 +78,8 @@ LoadOutcome UnpackFrom(HANDLE pack, const std::string& folder, std::optional<int
   SetTable = *table;
   LoadedSetFileText = {};
   CurrentSet = 1;
-  SetFileFolder = WithTrailingBackslash(folder);
+  PackTopFolder = WithTrailingBackslash(folder);
+  SetFileFolder = PackTopFolder + setFolder;
   return outcome;
 }
 
@@ -114,6 +117,7 @@ LoadOutcome LoadPlain(std::optional<std::chrono::milliseconds> limit) {
   if (opened == SetFileOpen::TimedOut) return LoadOutcome::TimedOut;
   if (opened == SetFileOpen::NotOpened) return LoadOutcome::NotOpened;
   SetFileFolder = FolderOfSetFile(SetFileName);
+  PackTopFolder.clear();
   return LoadOutcome::Loaded;
 }
 

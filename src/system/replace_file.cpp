@@ -1,7 +1,5 @@
 #include "system/replace_file.h"
 
-#include <windows.h>
-
 #include <cstdio>
 #include <string_view>
 
@@ -17,47 +15,97 @@ constexpr std::size_t kTempNameBytes = 9;  // "~XXXX.tmp"
 constexpr int kReplaceTries = 50;
 constexpr DWORD kReplacePauseMs = 20;
 
-std::string TempName(unsigned number) {
-  char name[kTempNameBytes + 1];
-  std::snprintf(name, sizeof name, "~%04x.tmp", number & 0xFFFFu);
+std::wstring TempName(unsigned number) {
+  wchar_t name[kTempNameBytes + 1];
+  std::swprintf(name, kTempNameBytes + 1, L"~%04x.tmp", number & 0xFFFFu);
   return name;
 }
 
-// Made with CREATE_NEW, so that it is ours; empty when none could be made.
-std::string MakeTempFile(std::string_view folder) {
+std::wstring Widened(const std::string& ansi) {
+  const int size = static_cast<int>(ansi.size());
+  const int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, wide.data(), length);
+  return wide;
+}
+
+// The full path in the form that no length limit applies to: "\\?\C:\..." or
+// "\\?\UNC\server\share\..."; empty when it has no full form.
+std::wstring LongForm(const std::string& path) {
+  const std::wstring wide = Widened(path);
+  const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (wide.empty() || needed == 0) return {};
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return {};
+  full.resize(length);
+  if (full.rfind(L"\\\\?\\", 0) == 0 || full.rfind(L"\\\\.\\", 0) == 0) return full;
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+struct TempFile {
+  std::wstring path;  // long form
+  std::wstring name;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
+// Made with CREATE_NEW, so that it is ours, and left open; no handle when
+// none could be made.
+TempFile MakeTempFile(const std::wstring& folder) {
   const unsigned first = GetTickCount() + GetCurrentProcessId();
   for (unsigned n = 0; n <= 0xFFFFu; ++n) {
-    std::string path = std::string(folder) + TempName(first + n);
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      CloseHandle(file);
-      return path;
-    }
-    DWORD error = GetLastError();
+    TempFile temp{{}, TempName(first + n)};
+    temp.path = folder + temp.name;
+    temp.handle = CreateFileW(temp.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (temp.handle != INVALID_HANDLE_VALUE) return temp;
+    const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
   }
   return {};
 }
 
 // Read-only or not: a copy takes its source's attributes.
-void Remove(const std::string& path) {
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileA(path.c_str());
+void Remove(const std::wstring& path) {
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(path.c_str());
 }
 
-bool MoveOver(const std::string& from, const std::string& to) {
+bool MoveOver(const std::wstring& from, const std::wstring& to) {
   for (int attempt = 1;; ++attempt) {
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return true;
     }
-    DWORD error = GetLastError();
+    const DWORD error = GetLastError();
     if (attempt == kReplaceTries ||
         (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)) {
       return false;
     }
     Sleep(kReplacePauseMs);
   }
+}
+
+// fill gets the open temporary file; it may close it and write it by name.
+ReplaceOutcome Replace(const std::wstring& target, const std::function<bool(TempFile&)>& fill) {
+  const std::size_t cut = target.rfind(L'\\');
+  if (cut == std::wstring::npos) return ReplaceOutcome::NotFilled;
+  TempFile temp = MakeTempFile(target.substr(0, cut + 1));
+  if (temp.handle == INVALID_HANDLE_VALUE) return ReplaceOutcome::NotFilled;
+  bool filled = false;
+  try {
+    filled = fill(temp);
+  } catch (...) {
+    if (temp.handle != INVALID_HANDLE_VALUE) CloseHandle(temp.handle);
+    Remove(temp.path);
+    throw;
+  }
+  if (temp.handle != INVALID_HANDLE_VALUE) CloseHandle(temp.handle);
+  const ReplaceOutcome outcome =
+      !filled ? ReplaceOutcome::NotFilled
+              : (MoveOver(temp.path, target) ? ReplaceOutcome::Replaced : ReplaceOutcome::Refused);
+  if (outcome != ReplaceOutcome::Replaced) Remove(temp.path);
+  return outcome;
 }
 
 }  // namespace
@@ -71,22 +119,17 @@ bool MayReplaceFile(const std::string& path) {
 
 ReplaceOutcome ReplaceFileWith(const std::string& target, const FillFile& fill) {
   const std::string_view folder = FolderPart(target);
-  if (folder.size() + kTempNameBytes > kMaxPathBytes) {
-    return fill(target) ? ReplaceOutcome::Replaced : ReplaceOutcome::NotFilled;
-  }
-  const std::string temp = MakeTempFile(folder);
-  if (temp.empty()) return ReplaceOutcome::NotFilled;
-  ReplaceOutcome outcome = ReplaceOutcome::NotFilled;
-  try {
-    if (fill(temp)) {
-      outcome = MoveOver(temp, target) ? ReplaceOutcome::Replaced : ReplaceOutcome::Refused;
-    }
-  } catch (...) {
-    Remove(temp);
-    throw;
-  }
-  if (outcome != ReplaceOutcome::Replaced) Remove(temp);
-  return outcome;
+  if (folder.size() + kTempNameBytes > kMaxPathBytes) return ReplaceOutcome::NotFilled;
+  return Replace(LongForm(target), [&](TempFile& temp) {
+    CloseHandle(temp.handle);
+    temp.handle = INVALID_HANDLE_VALUE;
+    // The name is ASCII: the folder's spelling is the target's own.
+    return fill(std::string(folder) + std::string(temp.name.begin(), temp.name.end()));
+  });
+}
+
+ReplaceOutcome ReplaceFileThrough(const std::string& target, const FillHandle& fill) {
+  return Replace(LongForm(target), [&](TempFile& temp) { return fill(temp.handle); });
 }
 
 }  // namespace efx

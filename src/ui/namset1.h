@@ -12,6 +12,7 @@
 #include "model/effect_set.h"
 #include "model/pack_save.h"
 #include "model/set_loading.h"
+#include "model/set_save.h"
 #include "ui/controls/file_dialog.h"
 #include "ui/controls/form_window.h"
 #include "ui/controls/media_player.h"
@@ -105,6 +106,9 @@ class TForm1 {
   void ReportStartFolder();
   void ReportRefusedPack(LoadOutcome outcome, const std::string& pack);
   void ReportRowsLeftOut(const std::vector<FieldRow>& rows);
+  // Whether the teacher lets a save over a pack drop the rows (none: yes).
+  bool ConfirmDroppingRows(const std::vector<FieldRow>& rows);
+  void ReportFilesCopied(const CopiedFiles& copied);
   void FormDestroy();
 
   std::optional<std::string> namedSetFile_;

@@ -3,6 +3,7 @@
 #include "model/effect_set.h"
 #include "model/pack_open.h"
 #include "model/set_file.h"
+#include "model/set_save.h"
 #include "model/start_dir.h"
 #include "model/unicode_set_file.h"
 #include "startup/last_file_record.h"
@@ -71,15 +72,20 @@ void TForm1::LoadSetFileNamed(const std::string& path) {
 void TForm1::Button10Click() {
   std::optional<std::string> path = SaveDialog1.Execute(Handle());
   if (!path) return;
-  DropUnopenedRecord();
   if (!IsPackName(*path)) {
-    SaveSetFile(*path);
+    DropUnopenedRecord();
+    const CopiedFiles copied = SaveSetFileKeepingPackFiles(*path);
+    if (copied.count > 0) ShowSet(CurrentSet);
     ShowFileName();
+    ReportFilesCopied(copied);
     return;
   }
+  const std::vector<FieldRow> dropped = RowsASaveWouldDrop(*path);
+  if (!ConfirmDroppingRows(dropped)) return;
+  DropUnopenedRecord();
   const std::vector<FieldRow> leftOut = SavePack(*path);
   ShowFileName();
-  if (SetFileName != kSaveFailed) ReportRowsLeftOut(leftOut);
+  if (SetFileName != kSaveFailed && leftOut != dropped) ReportRowsLeftOut(leftOut);
 }
 
 void TForm1::SpeedButton1Click() {

@@ -1,11 +1,12 @@
-// What the window tells about packs: a zip it will not open, and the rows a
-// saved pack does not carry.
+// What the window tells about packs: a zip it will not open, the rows a
+// saved pack does not carry, and the files a set file saved from one keeps.
 #include <string>
 
 #include "model/pack_save.h"
 #include "model/set_loading.h"
 #include "system/ansi_text.h"
 #include "ui/controls/error_report.h"
+#include "ui/controls/warning_dialog.h"
 #include "ui/namset1.h"
 
 namespace efx::ui {
@@ -56,6 +57,20 @@ void ShowNotice(HWND owner, const std::wstring& text) {
   MessageBoxW(owner, text.c_str(), ApplicationTitle().c_str(), MB_OK | MB_ICONWARNING);
 }
 
+// One line a row, the first few of many.
+std::wstring RowLines(const std::vector<FieldRow>& rows) {
+  std::wstring lines;
+  for (std::size_t i = 0; i < rows.size() && i < kMostRowsNamed; ++i) {
+    const FieldRow& row = rows[i];
+    lines += L"\nセット" + std::to_wstring(row.set) + L" " + FieldLabel(row.field) + L": " +
+             AnsiToWide(SetAt(row.set)[row.field].View());
+  }
+  if (rows.size() > kMostRowsNamed) {
+    lines += L"\nほか " + std::to_wstring(rows.size() - kMostRowsNamed) + L" か所";
+  }
+  return lines;
+}
+
 }  // namespace
 
 // The file-name box already says "no file"; the box says why.
@@ -66,18 +81,29 @@ void TForm1::ReportRefusedPack(LoadOutcome outcome, const std::string& pack) {
 
 void TForm1::ReportRowsLeftOut(const std::vector<FieldRow>& rows) {
   if (rows.empty()) return;
-  std::wstring text =
-      L"次の絵・音はファイルが見つからないため、zipファイルに入れていません。"
-      L"ほかのパソコンでは使えません。\n";
-  for (std::size_t i = 0; i < rows.size() && i < kMostRowsNamed; ++i) {
-    const FieldRow& row = rows[i];
-    text += L"\nセット" + std::to_wstring(row.set) + L" " + FieldLabel(row.field) + L": " +
-            AnsiToWide(SetAt(row.set)[row.field].View());
-  }
-  if (rows.size() > kMostRowsNamed) {
-    text += L"\nほか " + std::to_wstring(rows.size() - kMostRowsNamed) + L" か所";
-  }
-  ShowNotice(Handle(), text);
+  ShowNotice(Handle(),
+             L"次の絵・音はファイルが見つからないため、zipファイルに入れていません。"
+             L"ほかのパソコンでは使えません。\n" +
+                 RowLines(rows));
+}
+
+bool TForm1::ConfirmDroppingRows(const std::vector<FieldRow>& rows) {
+  if (rows.empty()) return true;
+  const std::wstring text =
+      L"次の絵・音は今のzipファイルに入っていますが、ファイルが見つからないため、"
+      L"新しいzipファイルには入りません。上書きすると、これらは失われます。\n" +
+      RowLines(rows) + L"\n\n上書きしてよろしいですか？";
+  return ConfirmWarning(Handle(), ApplicationTitle().c_str(), text.c_str());
+}
+
+// The set file alone would name files in a folder that goes away.
+void TForm1::ReportFilesCopied(const CopiedFiles& copied) {
+  if (copied.count == 0) return;
+  ShowNotice(Handle(), L"zipファイルから読み込んだ絵・音(" + std::to_wstring(copied.count) +
+                           L"個)を、設定ファイルと同じ場所のフォルダー「" +
+                           AnsiToWide(copied.folder) +
+                           L"」にコピーしました。\n設定ファイルをほかの場所へ移すときは、"
+                           L"このフォルダーも一緒に移してください。");
 }
 
 }  // namespace efx::ui

@@ -282,6 +282,61 @@ TEST_F(PackTravelTest, APackSavedInTheWindowAppliesOnAnotherPcByApplyAndInTheWin
   EXPECT_TRUE(WaitUntilApplied(contents_)) << AnsiText(form.Edit1) << " " << form.FieldTexts()[5]
                                            << " enabled " << IsWindowEnabled(form.form);
   ExpectApplied(contents_);
+
+  // Saved as a plain set file, the pack's files are kept beside it, and the
+  // window says so: the pack's folder goes away.
+  const std::string setFile = otherPc_ + Ansi(L"受け取った 表.nam");
+  Press(form.Button10);
+  dialog = WaitForFileDialog(run.Id());
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(ChooseFile(dialog, Wide(setFile)));
+  const MessageBoxView kept = WaitForMessageBox(run.Id(), kTitle);
+  ASSERT_NE(kept.box, nullptr);
+  EXPECT_NE(kept.text.find(L"「受け取った 表_files」にコピーしました"), std::wstring::npos)
+      << Ansi(kept.text);
+  Press(ChildWithText(kept.box, L"Button", L"OK"));
+  EXPECT_TRUE(WaitForAnsiText(form.Edit1, setFile));
+  EXPECT_EQ(form.FieldTexts()[2].rfind(Ansi(L"受け取った 表_files\\"), 0), 0u)
+      << form.FieldTexts()[2];
+  EXPECT_EQ(FilesIn(otherPc_ + Ansi(L"受け取った 表_files")).size(), 5u);
+  run.Terminate();
+}
+
+// Saving over a pack that holds files now gone asks first, naming the rows
+// that pack held; "ｷｬﾝｾﾙ" keeps it byte for byte, "OK" saves.
+TEST_F(PackTravelTest, SavingOverAPackWhoseFilesAreGoneAsksFirst) {
+  ASSERT_NO_FATAL_FAILURE(SaveThePackOnTheTeachersPc());
+  const std::string before = ReadBytes(pack_);
+  ASSERT_TRUE(DeleteFileA((media_ + Ansi(L"ねこ 表.bmp")).c_str()));
+  Process run(ExeIn(teacherDrill_), teacherDrill_, Quoted(setFile_));
+  HWND window = WaitForTopWindow(run.Id(), nullptr, kForm1Caption);
+  ASSERT_NE(window, nullptr);
+  RemoteForm1 form(window);
+  ASSERT_TRUE(WaitForAnsiText(form.Edit1, setFile_));
+  for (const wchar_t* answer : {L"ｷｬﾝｾﾙ", L"OK"}) {
+    SCOPED_TRACE(Ansi(answer));
+    Press(form.Button10);
+    HWND dialog = WaitForFileDialog(run.Id());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(ChooseFile(dialog, Wide(pack_)));
+    const MessageBoxView question = WaitForMessageBox(run.Id(), kTitle);
+    ASSERT_NE(question.box, nullptr);
+    EXPECT_NE(question.text.find(L"セット3 正解画像: " + Wide(media_) + L"ねこ 表.bmp"),
+              std::wstring::npos)
+        << Ansi(question.text);
+    EXPECT_EQ(question.text.find(L"セット4"), std::wstring::npos) << "never in the pack";
+    EXPECT_EQ(ReadBytes(pack_), before) << "replaced before the answer";
+    Press(ChildWithText(question.box, L"Button", answer));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question.box); }));
+    if (answer[0] == L'O') break;
+    EXPECT_TRUE(WaitForAnsiText(form.Edit1, setFile_));
+    EXPECT_EQ(ReadBytes(pack_), before);
+  }
+  const MessageBoxView leftOut = WaitForMessageBox(run.Id(), kTitle);
+  ASSERT_NE(leftOut.box, nullptr);
+  Press(ChildWithText(leftOut.box, L"Button", L"OK"));
+  EXPECT_TRUE(WaitForAnsiText(form.Edit1, pack_));
+  EXPECT_NE(ReadBytes(pack_), before);
   run.Terminate();
 }
 

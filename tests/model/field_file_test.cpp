@@ -35,8 +35,12 @@ class FieldFileTest : public ::testing::Test {
     CurrentSet = 1;
     StartDir = drill_;
     SetFileFolder = carried_;
+    PackTopFolder.clear();
   }
-  void TearDown() override { SetFileFolder.clear(); }
+  void TearDown() override {
+    SetFileFolder.clear();
+    PackTopFolder.clear();
+  }
 
   test::ScratchFolder folder_;
   const std::string drill_ = folder_.Dir() + "drill\\";
@@ -78,6 +82,48 @@ TEST_F(FieldFileTest, EachFieldIsFoundWhereTheRuleSays) {
     EXPECT_EQ(found.path, c.path);
     EXPECT_EQ(found.place, c.place);
     EXPECT_EQ(FieldFilePath(c.field), c.path);
+  }
+}
+
+// The carried folder as a pack unpacked, its set file one folder deep: its
+// relative fields are found inside it alone, before any file of the same
+// name in the drill's folder; a bare name it lacks is the drill's own.
+TEST_F(FieldFileTest, APacksRelativeFieldsAreFoundInsideThePackAlone) {
+  PackTopFolder = carried_;
+  SetFileFolder = carried_ + "set\\";
+  CreateDirectoryA(SetFileFolder.c_str(), nullptr);
+  CreateDirectoryA((carried_ + "pics").c_str(), nullptr);
+  CreateDirectoryA((drill_ + "sub").c_str(), nullptr);
+  WriteBytes(drill_ + "seikai.bmp", "drill's own");
+  WriteBytes(drill_ + "seikai.wav", "drill's own");
+  WriteBytes(SetFileFolder + "seikai.wav", "packed");
+  WriteBytes(drill_ + "sub\\inu.wav", "drill's");
+  WriteBytes(folder_.Dir() + "x.jpg", "outside");
+  WriteBytes(carried_ + "pics\\neko.jpg", "packed neko");
+  WriteBytes(drill_ + "neko.jpg", "drill's neko");
+  struct Case {
+    std::string field;
+    std::string path;
+    FieldPlace place;
+  };
+  const Case cases[] = {
+      {"seikai.bmp", drill_ + "seikai.bmp", FieldPlace::Stored},
+      {"seikai.wav", SetFileFolder + "seikai.wav", FieldPlace::BesideSetFile},
+      {"..\\pics\\neko.jpg", carried_ + "pics\\neko.jpg", FieldPlace::BesideSetFile},
+      {"../pics/./neko.jpg", carried_ + "pics\\neko.jpg", FieldPlace::BesideSetFile},
+      {"..\\neko.jpg", carried_ + "neko.jpg", FieldPlace::Missing},
+      {"sub\\inu.wav", SetFileFolder + "sub\\inu.wav", FieldPlace::Missing},
+      {"..\\..\\x.jpg", "", FieldPlace::Missing},
+      {"..\\..\\..\\..\\..\\x.jpg", "", FieldPlace::Missing},
+      {"..\\..\\drill\\seikai.bmp", "", FieldPlace::Missing},
+      {"..\\pics\\neko.jpg:x", "", FieldPlace::Missing},
+      {"..\\pics\\con.jpg", "", FieldPlace::Missing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    const FieldFile found = LocateFieldFile(c.field);
+    EXPECT_EQ(found.path, c.path);
+    EXPECT_EQ(found.place, c.place);
   }
 }
 

@@ -20,12 +20,17 @@
 #include "model/set_file.h"
 #include "model/set_file_codec.h"
 #include "model/set_loading.h"
+#include "model/set_save.h"
 #include "model/start_dir.h"
 #include "support/ansi_wide.h"
+#include "support/full_disk.h"
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"
 #include "support/test_media.h"
+#include "support/unicode_text.h"
 #include "support/unix_link.h"
+#include "support/zip_bytes.h"
+#include "system/app_error.h"
 #include "system/file_stream.h"
 #include "system/folder_tree.h"
 
@@ -106,6 +111,7 @@ class PackTest : public ::testing::Test {
     CurrentSet = 1;
     StartDir = teacherDrill_;
     SetFileFolder.clear();
+    PackTopFolder.clear();
   }
   // A plain set file loaded lets go of the last pack's folder, so that the
   // scratch folder can go.
@@ -115,6 +121,7 @@ class PackTest : public ::testing::Test {
     EXPECT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
     SetEnvironmentVariableA("LOCALAPPDATA", nullptr);
     SetFileFolder.clear();
+    PackTopFolder.clear();
   }
 
   // What every PC's drill has, and the built-in defaults name.
@@ -139,6 +146,14 @@ class PackTest : public ::testing::Test {
     ResetAllSets();
     StartDir = otherDrill_;
     SetFileFolder.clear();
+    PackTopFolder.clear();
+  }
+
+  // A pack someone else made, from its entries.
+  std::string ReceivedPack(const std::vector<test::ZipItem>& items) {
+    const std::string pack = folder_.Dir() + Ansi(L"受け取った 表.zip");
+    WriteBytes(pack, test::ZipOf(items));
+    return pack;
   }
 
   std::string PacksFolder() const { return appData_ + "efxtune\\packs\\"; }
@@ -181,21 +196,26 @@ TEST_F(PackTest, APackSavedOnOnePcAppliesEveryRowOnAnother) {
     names.push_back(name);
     EXPECT_FALSE(entry.utf8) << name;
   }
-  const std::vector<std::string> expectedNames = {
-      "efxtune_files/NEKO-2.bmp", "efxtune_files/file.jpg", "efxtune_files/file.wav",
-      "efxtune_files/neko.bmp",   "efxtune_files/tune.mid", setEntry};
+  // Their own names, in code page 932 as the set file.
+  const std::string nekoEntry = "efxtune_files/" + Ansi(L"ねこ.jpg");
+  const std::string soundEntry = "efxtune_files/" + Ansi(L"正解 ソフト.wav");
+  std::vector<std::string> expectedNames = {
+      "efxtune_files/NEKO-2.bmp", nekoEntry, soundEntry, "efxtune_files/neko.bmp",
+      "efxtune_files/tune.mid",   setEntry};
+  std::sort(expectedNames.begin(), expectedNames.end());
   ASSERT_EQ(names, expectedNames);
-  EXPECT_EQ(entries.at("efxtune_files/file.jpg").method, 0) << "a JPEG is stored";
-  EXPECT_EQ(entries.at("efxtune_files/file.jpg").content, photo);
+  EXPECT_EQ(entries.at(nekoEntry).method, 0) << "a JPEG is stored";
+  EXPECT_EQ(entries.at(nekoEntry).content, photo);
   EXPECT_EQ(entries.at("efxtune_files/neko.bmp").method, 8) << "a bitmap is deflated";
-  EXPECT_EQ(entries.at("efxtune_files/file.wav").method, 8);
+  EXPECT_EQ(entries.at(soundEntry).method, 8);
   EXPECT_EQ(entries.at("efxtune_files/tune.mid").method, 8);
   SetTableArray packed = before;
-  const std::string copies[5] = {"file.jpg", "file.wav", "neko.bmp", "tune.mid", "NEKO-2.bmp"};
+  const std::string copies[5] = {Ansi(L"ねこ.jpg"), Ansi(L"正解 ソフト.wav"), "neko.bmp",
+                                 "tune.mid", "NEKO-2.bmp"};
   for (int row = 0; row < 5; ++row) {
     packed[3][fields3[row]].Assign("efxtune_files\\" + copies[row]);
   }
-  packed[7][Field::CorrectImage].Assign("efxtune_files\\file.jpg");
+  packed[7][Field::CorrectImage].Assign("efxtune_files\\" + Ansi(L"ねこ.jpg"));
   EXPECT_EQ(entries.at(setEntry).content, EncodeSetFile(packed));
 
   MoveToTheOtherPc();
@@ -554,6 +574,218 @@ TEST_F(PackTest, SavingWhereNoPackCanBeMadeSaysSoAndKeepsTheOldOne) {
   EXPECT_EQ(ReadBytes(pack), "old pack");
   SavePack(folder_.Dir() + "no such folder\\new.zip");
   EXPECT_EQ(SetFileName, kSaveFailed);
+}
+
+// Fields that climb out of the pack, straight or from the drill's folder,
+// reach nothing there; '..' between the pack's own folders does, and the
+// pack's own files come before the drill's of the same name.
+TEST_F(PackTest, AReceivedPacksFieldsReachNothingOutsideIt) {
+  MoveToTheOtherPc();
+  const std::string outside = folder_.Dir() + Ansi(L"別のPC\\");
+  WriteBytes(outside + "x.bmp", test::BitmapBytes(4, 4));
+  WriteBytes(outside + "x.wav", test::WaveBytes(100));
+  ASSERT_TRUE(MakeFolderPath(otherDrill_ + "efxtune_files"));
+  WriteBytes(otherDrill_ + "efxtune_files\\own.bmp", test::BitmapBytes(9, 9));
+  WriteBytes(otherDrill_ + "seikai.wav", test::WaveBytes(50));
+  for (const char* name : kApplied) WriteBytes(otherDrill_ + name, "yesterday's");
+  const std::string setFile =
+      "template\r\n\r\n\r\n\r\n\r\n\r\nclimbing\r\n"
+      "..\\..\\..\\..\\..\\x.bmp\r\n"
+      "..\\x.wav\r\n"
+      "efxtune_files\\own.bmp\r\n"
+      "seikai.wav\r\n"
+      "efxtune_files\\sub\\..\\..\\efxtune_files\\inside.bmp\r\n";
+  SetFileName = ReceivedPack({{"set.nam", setFile},
+                              {"efxtune_files/own.bmp", test::BitmapBytes(2, 3)},
+                              {"efxtune_files/inside.bmp", test::BitmapBytes(3, 2)}});
+  ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  struct Row {
+    Field field;
+    FieldPlace place;
+  };
+  const Row rows[] = {{Field::CorrectImage, FieldPlace::Missing},
+                      {Field::CorrectSound, FieldPlace::Missing},
+                      {Field::WrongImage, FieldPlace::BesideSetFile},
+                      {Field::WrongSound, FieldPlace::Stored},
+                      {Field::NormalImage, FieldPlace::BesideSetFile}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(static_cast<int>(row.field));
+    const FieldFile found = LocateFieldFile(SetAt(1)[row.field].View());
+    EXPECT_EQ(found.place, row.place) << found.path;
+    if (row.place == FieldPlace::BesideSetFile) {
+      EXPECT_EQ(found.path.rfind(PackTopFolder, 0), 0u);
+    }
+  }
+  EXPECT_FALSE(ApplyCurrentSet());
+  EXPECT_EQ(ReadBytes(otherDrill_ + "maru1.bmp"), "yesterday's");
+  EXPECT_EQ(ReadBytes(otherDrill_ + "maru1.wav"), "yesterday's");
+  EXPECT_EQ(ReadBytes(otherDrill_ + "batu1.bmp"), test::BitmapBytes(2, 3));
+  EXPECT_EQ(ReadBytes(otherDrill_ + "batu1.wav"), test::WaveBytes(50));
+  EXPECT_EQ(ReadBytes(otherDrill_ + "mascot.bmp"), test::BitmapBytes(3, 2));
+
+  const std::string again = folder_.Dir() + "again.zip";
+  const std::vector<FieldRow> expectedLeftOut = {{1, Field::CorrectImage},
+                                                 {1, Field::CorrectSound}};
+  EXPECT_EQ(SavePack(again), expectedLeftOut);
+  for (const auto& [name, entry] : PackEntries(again)) {
+    EXPECT_NE(entry.content, test::BitmapBytes(4, 4)) << name;
+    EXPECT_NE(entry.content, test::WaveBytes(100)) << name;
+    EXPECT_NE(entry.content, test::BitmapBytes(9, 9)) << name;
+  }
+}
+
+// Entries by their names: UTF-8 (bit 11) or code page 932, in any case; a
+// UTF-8 name that code page 932 spells only by a guess (a best fit: "¥" as
+// "\\", "‾" as "~") names no field.
+TEST_F(PackTest, EntriesAreFoundByTheirNamesInEitherEncodingAndAnyCase) {
+  const std::string setFile =
+      "template\r\n\r\n\r\n\r\n\r\n\r\nnames\r\n" + Ansi(L"efxtune_files\\ねこ 表.bmp") + "\r\n" +
+      "EFXTUNE_FILES\\INU.WAV\r\n" + "efxtune_files\\a\\b.bmp\r\n" + "efxtune_files\\~.wav\r\n" +
+      Ansi(L"efxtune_files\\ｎｅｋｏ.bmp") + "\r\n";
+  SetFileName = ReceivedPack({
+      {"set.nam", setFile},
+      {test::Utf8Bytes(L"efxtune_files/ねこ 表.bmp"), "neko", ZipMethod::Deflate, true},
+      {"efxtune_files/inu.wav", "inu"},
+      {test::Utf8Bytes(L"efxtune_files/a\u00a5b.bmp"), "yen", ZipMethod::Deflate, true},
+      {test::Utf8Bytes(L"efxtune_files/\u203e.wav"), "overline", ZipMethod::Deflate, true},
+      {Ansi(L"efxtune_files/ＮＥＫＯ.bmp"), "wide neko"},
+  });
+  MoveToTheOtherPc();
+  ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  const std::pair<Field, const char*> rows[] = {{Field::CorrectImage, "neko"},
+                                                {Field::CorrectSound, "inu"},
+                                                {Field::WrongImage, nullptr},
+                                                {Field::WrongSound, nullptr},
+                                                {Field::NormalImage, "wide neko"}};
+  for (const auto& [field, content] : rows) {
+    SCOPED_TRACE(static_cast<int>(field));
+    const FieldFile found = LocateFieldFile(SetAt(1)[field].View());
+    EXPECT_EQ(found.place, content ? FieldPlace::BesideSetFile : FieldPlace::Missing);
+    if (content) {
+      EXPECT_EQ(ReadBytes(found.path), content);
+    }
+  }
+  EXPECT_EQ(AllFiles(SetFileFolder).size(), 3u);
+}
+
+// A received pack saved as a plain set file still works once the pack's
+// folder is gone: the files it gave are kept beside the set file, each once,
+// under its own name.
+TEST_F(PackTest, ASetFileSavedFromAPackKeepsThePacksFilesBesideIt) {
+  const std::string neko = Media(Ansi(L"ねこ 表.bmp"), test::BitmapBytes(3, 3));
+  const Field fields[5] = {Field::CorrectImage, Field::CorrectSound, Field::WrongImage,
+                           Field::WrongSound, Field::NormalImage};
+  const std::string files[5] = {neko, Media("a\\inu.wav", test::WaveBytes(80)),
+                                Media("kuma.bmp", test::BitmapBytes(4, 2)),
+                                Media("b\\INU.wav", test::WaveBytes(90)), neko};
+  for (int row = 0; row < 5; ++row) SetAt(2)[fields[row]].Assign(files[row]);
+  const std::string pack = folder_.Dir() + "received.zip";
+  SavePack(pack);
+  MoveToTheOtherPc();
+  SetFileName = pack;
+  ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+
+  const std::string setFile = folder_.Dir() + Ansi(L"保存 表.nam");
+  const CopiedFiles copied = SaveSetFileKeepingPackFiles(setFile);
+
+  EXPECT_EQ(SetFileName, setFile);
+  EXPECT_EQ(copied.folder, Ansi(L"保存 表_files"));
+  EXPECT_EQ(copied.count, 4u);
+  const std::string kept = Ansi(L"保存 表_files\\");
+  const std::string names[5] = {Ansi(L"ねこ 表.bmp"), "inu.wav", "kuma.bmp", "INU-2.wav",
+                                Ansi(L"ねこ 表.bmp")};
+  for (int row = 0; row < 5; ++row) {
+    EXPECT_EQ(SetAt(2)[fields[row]].View(), kept + names[row]);
+  }
+  EXPECT_EQ(SetAt(1)[Field::CorrectImage].View(), "seikai.bmp") << "the drill's own stays";
+  EXPECT_TRUE(PackTopFolder.empty());
+  EXPECT_EQ(SetFileFolder, folder_.Dir());
+  const SetTableArray saved = SetTable;
+
+  // Tomorrow: the pack's folder is gone.
+  RemoveFolderTree(PacksFolder());
+  ResetAllSets();
+  SetFileFolder.clear();
+  SetFileName = setFile;
+  ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  EXPECT_EQ(SetTable, saved);
+  CurrentSet = 2;
+  EXPECT_TRUE(ApplyCurrentSet());
+  EXPECT_EQ(ReadBytes(otherDrill_ + "maru1.bmp"), test::BitmapBytes(3, 3));
+  EXPECT_EQ(ReadBytes(otherDrill_ + "maru1.wav"), test::WaveBytes(80));
+  EXPECT_EQ(ReadBytes(otherDrill_ + "batu1.bmp"), test::BitmapBytes(4, 2));
+  EXPECT_EQ(ReadBytes(otherDrill_ + "batu1.wav"), test::WaveBytes(90));
+  EXPECT_EQ(ReadBytes(otherDrill_ + "mascot.bmp"), test::BitmapBytes(3, 3));
+}
+
+// Saving over a pack asks first about the rows whose file that pack holds
+// and the new one would not: those alone.
+TEST_F(PackTest, ASaveOverAPackKnowsWhichOfItsFilesItWouldDrop) {
+  SetAt(1)[Field::CorrectImage].Assign(Media("one.bmp", "one"));
+  SetAt(1)[Field::CorrectSound].Assign(Media("one.wav", "one"));
+  SetAt(2)[Field::WrongSound].Assign(teacher_ + "never.wav");
+  const std::string pack = folder_.Dir() + "kept.zip";
+  SavePack(pack);
+  EXPECT_EQ(RowsASaveWouldDrop(pack), std::vector<FieldRow>{});
+  DeleteFileA((teacher_ + "one.wav").c_str());
+  EXPECT_EQ(RowsASaveWouldDrop(pack), (std::vector<FieldRow>{{1, Field::CorrectSound}}));
+  EXPECT_EQ(RowsASaveWouldDrop(folder_.Dir() + "none.zip"), std::vector<FieldRow>{});
+
+  // The same once the pack is opened and its folder has gone.
+  MoveToTheOtherPc();
+  SetFileName = pack;
+  ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  EXPECT_EQ(RowsASaveWouldDrop(pack), std::vector<FieldRow>{});
+  RemoveFolderTree(PackTopFolder);
+  EXPECT_EQ(RowsASaveWouldDrop(pack),
+            (std::vector<FieldRow>{{1, Field::CorrectImage}, {1, Field::CorrectSound}}));
+}
+
+class PackEncodingTest : public PackTest,
+                         public ::testing::WithParamInterface<test::NotepadSave> {};
+
+// A pack's set file saved by Notepad reads as a plain one does.
+TEST_P(PackEncodingTest, APacksSetFileIsReadInAnyEncoding) {
+  const std::wstring text =
+      L"template\r\n\r\n\r\n\r\n\r\n\r\nねこのセット\r\n"
+      L"efxtune_files\\ねこ 表.bmp\r\n";
+  SetFileName = ReceivedPack({{"set.nam", test::SavedAs(GetParam().encoding, text)},
+                              {Ansi(L"efxtune_files/ねこ 表.bmp"), test::BitmapBytes(2, 2)}});
+  MoveToTheOtherPc();
+  ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  EXPECT_EQ(SetAt(1)[Field::SetName].View(), Ansi(L"ねこのセット"));
+  const FieldFile found = LocateFieldFile(SetAt(1)[Field::CorrectImage].View());
+  EXPECT_EQ(found.place, FieldPlace::BesideSetFile);
+  EXPECT_EQ(ReadBytes(found.path), test::BitmapBytes(2, 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, PackEncodingTest, ::testing::ValuesIn(test::kNotepadSaves),
+                         test::NotepadSaveLabel);
+
+// A full disk for real, in a folder of 251 bytes too, where a temporary name
+// of the short form cannot be had beside the pack: the old pack stays whole.
+TEST_F(PackTest, AFullDiskKeepsTheOldPackWholeInAFolderOfAnyDepth) {
+  const char* small = test::SmallDisk();
+  ASSERT_NE(small, nullptr) << test::kNoSmallDisk;
+  test::ScratchFolder disk(small);
+  const std::string flat = disk.Path() + "\\flat\\";
+  ASSERT_TRUE(CreateDirectoryA(flat.c_str(), nullptr));
+  SetAt(1)[Field::CorrectImage].Assign(Media("big.bmp", std::string(64 * 1024, 'b')));
+  for (const std::string& folder : {flat, test::DeepFolder(disk.Path(), 251)}) {
+    SCOPED_TRACE(folder.size());
+    const std::string pack = folder + "old.zip";
+    WriteBytes(pack, "the old pack");
+    ASSERT_NO_FATAL_FAILURE(test::FillDiskLeaving(folder));
+    try {
+      SavePack(pack);
+      ADD_FAILURE() << "no error";
+    } catch (const IoError& error) {
+      EXPECT_EQ(error.Code(), static_cast<unsigned long>(ERROR_DISK_FULL));
+    }
+    EXPECT_EQ(ReadBytes(pack), "the old pack");
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"filler", "old.zip"}));
+    DeleteFileA((folder + "filler").c_str());
+  }
 }
 
 class PackHardNameTest : public PackTest, public ::testing::WithParamInterface<test::HardName> {};

@@ -282,25 +282,32 @@ TEST_F(SetFileTest, SaveToUncreatableNamesFails) {
   EXPECT_EQ(ReadBytes(readonly_disk + "\\existing.nam"), "existing\r\n");
 }
 
-// A full disk for real: the small disk is filled before the save.
+// A full disk for real: the small disk is filled before the save. A folder of
+// 251 bytes leaves no room for a temporary name of the short form.
 TEST_F(SetFileTest, WriteErrorOnFullDiskThrowsAndKeepsTheOldFileByteForByte) {
   const char* small_disk = test::SmallDisk();
   ASSERT_NE(small_disk, nullptr) << test::kNoSmallDisk;
   ScratchFolder small(small_disk);
-  std::string target = small.Path() + "\\sets.nam";
-  WriteBytes(target, "old\r\n");
-  ASSERT_NO_FATAL_FAILURE(test::FillDiskLeaving(small.Path()));
-  SetTable = DistinctTable();
-  try {
-    SaveSetFile(target);
-    ADD_FAILURE() << "no error";
-  } catch (const IoError& error) {
-    EXPECT_EQ(error.Code(), static_cast<unsigned long>(ERROR_DISK_FULL));
-    EXPECT_EQ(error.Message(), L"I/O ｴﾗｰ (112)");
+  const std::string flat = small.Path() + "\\flat\\";
+  ASSERT_TRUE(CreateDirectoryA(flat.c_str(), nullptr));
+  for (const std::string& folder : {flat, test::DeepFolder(small.Path(), 251)}) {
+    SCOPED_TRACE(folder.size());
+    const std::string target = folder + "sets.nam";
+    WriteBytes(target, "old\r\n");
+    ASSERT_NO_FATAL_FAILURE(test::FillDiskLeaving(folder));
+    SetTable = DistinctTable();
+    try {
+      SaveSetFile(target);
+      ADD_FAILURE() << "no error";
+    } catch (const IoError& error) {
+      EXPECT_EQ(error.Code(), static_cast<unsigned long>(ERROR_DISK_FULL));
+      EXPECT_EQ(error.Message(), L"I/O ｴﾗｰ (112)");
+    }
+    EXPECT_EQ(SetFileName, target);
+    EXPECT_EQ(ReadBytes(target), "old\r\n");
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"filler", "sets.nam"}));
+    DeleteFileA((folder + "filler").c_str());
   }
-  EXPECT_EQ(SetFileName, target);
-  EXPECT_EQ(ReadBytes(target), "old\r\n");
-  EXPECT_EQ(FilesIn(small.Path()), (std::vector<std::string>{"filler", "sets.nam"}));
 }
 
 // Saved into its folder, the temporary file gone, and loaded back.

@@ -1,6 +1,6 @@
 #pragma once
 // A trace of the calls that make a file durable: FlushFileBuffers and
-// MoveFileExA, as the program under test makes them through the test
+// MoveFileExW, as the program under test makes them through the test
 // executable's import table. Each is passed on to the system unchanged.
 #include <windows.h>
 
@@ -12,7 +12,7 @@ namespace efx::test {
 
 struct FileCall {
   std::string what;  // "flush" or "move"
-  DWORD flags;       // MoveFileExA's flags
+  DWORD flags;       // MoveFileExW's flags
   DWORD indexLow;    // the file flushed, or the file moved, by its index
   DWORD indexHigh;
 };
@@ -22,11 +22,11 @@ class FileCallTrace {
   FileCallTrace() {
     current_ = this;
     flush_ = Patch("FlushFileBuffers", reinterpret_cast<void*>(&TracedFlush));
-    move_ = Patch("MoveFileExA", reinterpret_cast<void*>(&TracedMove));
+    move_ = Patch("MoveFileExW", reinterpret_cast<void*>(&TracedMove));
   }
   ~FileCallTrace() {
     Patch("FlushFileBuffers", flush_);
-    Patch("MoveFileExA", move_);
+    Patch("MoveFileExW", move_);
     current_ = nullptr;
   }
   FileCallTrace(const FileCallTrace&) = delete;
@@ -37,7 +37,7 @@ class FileCallTrace {
 
  private:
   using FlushFn = BOOL(WINAPI*)(HANDLE);
-  using MoveFn = BOOL(WINAPI*)(LPCSTR, LPCSTR, DWORD);
+  using MoveFn = BOOL(WINAPI*)(LPCWSTR, LPCWSTR, DWORD);
 
   static void IndexOf(HANDLE file, FileCall& call) {
     BY_HANDLE_FILE_INFORMATION info{};
@@ -54,9 +54,9 @@ class FileCallTrace {
     return reinterpret_cast<FlushFn>(current_->flush_)(file);
   }
 
-  static BOOL WINAPI TracedMove(LPCSTR from, LPCSTR to, DWORD flags) {
+  static BOOL WINAPI TracedMove(LPCWSTR from, LPCWSTR to, DWORD flags) {
     FileCall call{"move", flags, 0, 0};
-    HANDLE file = CreateFileA(from, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    HANDLE file = CreateFileW(from, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, 0, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       IndexOf(file, call);

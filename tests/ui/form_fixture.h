@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "model/field_file.h"
 #include "support/scratch_folder.h"
 #include "ui/controls/application.h"
 #include "ui/controls/form_window.h"
@@ -105,7 +106,12 @@ class FormTest : public ::testing::Test {
     SetForegroundWindow(form_->Handle());
     Pump(form_->Handle(), 50);
   }
-  void TearDown() override { form_.reset(); }
+  // What a test loaded (a pack's folder above all) must not reach the next.
+  void TearDown() override {
+    form_.reset();
+    SetFileFolder.clear();
+    PackTopFolder.clear();
+  }
   // A sound that must be turned plays once it is made ready; the window's
   // loop goes on meanwhile. False when it never is.
   bool PumpUntilSoundReady() {
