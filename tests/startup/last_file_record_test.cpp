@@ -154,11 +154,11 @@ std::string RecordWithOtherSection(const std::string& name) {
 }
 
 // A program quitting, in a process of its own (tests/tools/record_at_once),
-// that records its set file when the event is set.
+// that records its set file each time the round's event EVENT.N is set.
 class QuittingProgram {
  public:
   QuittingProgram(const std::string& startFolder, const std::string& setFile,
-                  const std::string& event) {
+                  const std::string& event, int rounds) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE childOut = nullptr;
     CreatePipe(&fromChild_, &childOut, &inherit, 0);
@@ -170,7 +170,7 @@ class QuittingProgram {
     startup.hStdOutput = childOut;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     std::string command = "\"" + test::InBuildDir("record_at_once.exe") + "\" \"" + startFolder +
-                          "\" \"" + setFile + "\" " + event;
+                          "\" \"" + setFile + "\" " + event + " " + std::to_string(rounds);
     started_ = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                               &startup, &process_) != 0;
     CloseHandle(childOut);
@@ -188,22 +188,19 @@ class QuittingProgram {
   QuittingProgram(const QuittingProgram&) = delete;
   QuittingProgram& operator=(const QuittingProgram&) = delete;
 
-  bool Waiting() {
-    char reply[5] = {};
-    DWORD got = 0;
-    return started_ && ReadFile(fromChild_, reply, sizeof reply, &got, nullptr) &&
-           std::string(reply, got) == "ready";
-  }
-  // 0 recorded, 1 refused; 2 or more: it did not run as it should.
-  DWORD ExitCode() {
-    DWORD code = 99;
-    if (started_ && WaitForSingleObject(process_.hProcess, 30000) == WAIT_OBJECT_0) {
-      GetExitCodeProcess(process_.hProcess, &code);
-    }
-    return code;
-  }
+  bool Waiting() { return started_ && Read(5) == "ready"; }
+  // "0" recorded, "1" refused; empty when the program ended instead.
+  std::string Round() { return Read(1); }
 
  private:
+  std::string Read(DWORD size) {
+    std::string reply(size, '\0');
+    DWORD got = 0;
+    if (!ReadFile(fromChild_, reply.data(), size, &got, nullptr)) got = 0;
+    reply.resize(got);
+    return reply;
+  }
+
   HANDLE fromChild_ = nullptr;
   PROCESS_INFORMATION process_{};
   bool started_ = false;
@@ -213,30 +210,31 @@ class QuittingProgram {
 // each set file: both are recorded, and teacher.ini ends whole, holding the
 // other section and one of the two names, every time.
 TEST_F(LastFileRecordTest, TwoProgramsQuittingTogetherLeaveOneWholeRecord) {
+  constexpr int kRounds = 20;
   const std::string names[] = {StartDir + "a.nam", StartDir + "b.nam"};
-  for (int round = 0; round < 20; ++round) {
+  const std::string event = "efxtune.quit." + std::to_string(GetCurrentProcessId());
+  std::vector<HANDLE> go;
+  for (int round = 0; round < kRounds; ++round) {
+    go.push_back(CreateEventA(nullptr, TRUE, FALSE, (event + "." + std::to_string(round)).c_str()));
+    ASSERT_NE(go.back(), nullptr);
+  }
+  QuittingProgram first(folder_.Path(), names[0], event, kRounds);
+  QuittingProgram second(folder_.Path(), names[1], event, kRounds);
+  ASSERT_TRUE(first.Waiting());
+  ASSERT_TRUE(second.Waiting());
+  for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     WriteBytes(IniPath(), RecordWithOtherSection("old.nam"));
-    const std::string event =
-        "efxtune.quit." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(round);
-    HANDLE go = CreateEventA(nullptr, TRUE, FALSE, event.c_str());
-    ASSERT_NE(go, nullptr);
-    {
-      QuittingProgram first(folder_.Path(), names[0], event);
-      QuittingProgram second(folder_.Path(), names[1], event);
-      ASSERT_TRUE(first.Waiting());
-      ASSERT_TRUE(second.Waiting());
-      SetEvent(go);
-      EXPECT_EQ(first.ExitCode(), 0u) << "a record was refused";
-      EXPECT_EQ(second.ExitCode(), 0u) << "a record was refused";
-    }
-    CloseHandle(go);
+    SetEvent(go[static_cast<std::size_t>(round)]);
+    ASSERT_EQ(first.Round(), "0") << "a record was refused";
+    ASSERT_EQ(second.Round(), "0") << "a record was refused";
     const std::string after = ReadBytes(IniPath());
     EXPECT_TRUE(after == RecordWithOtherSection(names[0]) ||
                 after == RecordWithOtherSection(names[1]))
         << "teacher.ini holds " << after.size() << " bytes, not a whole record";
     EXPECT_EQ(FilesIn(StartDir), std::vector<std::string>{"teacher.ini"});
   }
+  for (HANDLE event : go) CloseHandle(event);
 }
 
 // teacher.ini in a StartDir of a hard name, recording a path of hard names.
