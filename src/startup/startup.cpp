@@ -62,6 +62,10 @@ void StartWithDefaults() {
 }
 
 LoadOutcome StartUp(const std::optional<std::string>& namedFile) {
+  return OpenStartFile(PrepareStart(namedFile));
+}
+
+std::string PrepareStart(const std::optional<std::string>& namedFile) {
   StartWithDefaults();
   DropUnopenedRecord();
   // Explorer starts a program on a document (Open with, a drop on its icon)
@@ -69,7 +73,11 @@ LoadOutcome StartUp(const std::optional<std::string>& namedFile) {
   // the one the teacher put efxtune.exe in. The working folder that a shortcut
   // or a script sets on purpose stays for every other start.
   if (namedFile) StartDir = ProgramFolder().value_or(StartDir);
-  const std::string name = namedFile ? *namedFile : ReadLastFileRecord();
+  SetFileName = namedFile ? *namedFile : ReadLastFileRecord();
+  return SetFileName;
+}
+
+LoadOutcome OpenStartFile(const std::string& name) {
   SetFileName = name;
   const LoadOutcome outcome = LoadSetOrPack(kStartFileOpenLimit);
   if (outcome == LoadOutcome::TimedOut) KeepUnopenedRecord(name);

@@ -15,6 +15,7 @@ namespace {
 
 constexpr char kHelpFile[] = "efxtune.hlp";
 constexpr wchar_t kQuitCaption[] = L"警告";
+constexpr wchar_t kPackSaving[] = L"絵・音とセットファイルをzipファイルに書き込んでいます…";
 constexpr wchar_t kQuitQuestion[] = L"終了します。(ファイルのセーブはしてありますか？)";
 
 // Applying may turn a long sound or a large picture first; no message is
@@ -69,15 +70,26 @@ void TForm1::LoadSetFileNamed(const std::string& path) {
 void TForm1::Button10Click() {
   std::optional<std::string> path = SaveDialog1.Execute(Handle());
   if (!path) return;
-  DropUnopenedRecord();
   if (!IsPackName(*path)) {
+    DropUnopenedRecord();
     SaveSetFile(*path);
     ShowFileName();
     return;
   }
-  const std::vector<FieldRow> leftOut = SavePack(*path);
+  SavePackShowingProgress(*path);
+}
+
+// A pack of many photos takes a while to write, onto a USB stick or a share
+// longer: the window answers, shows how far it has come and may cancel it,
+// which keeps the old pack and SetFileName.
+void TForm1::SavePackShowingProgress(const std::string& path) {
+  const std::string before = SetFileName;
+  WorkProgress progress;
+  std::vector<FieldRow> leftOut;
+  RunWithProgress(Handle(), kPackSaving, progress, [&] { leftOut = SavePack(path, &progress); });
+  if (SetFileName != before) DropUnopenedRecord();
   ShowFileName();
-  if (SetFileName != kSaveFailed) ReportRowsLeftOut(leftOut);
+  if (SetFileName == path && !progress.cancelled) ReportRowsLeftOut(leftOut);
 }
 
 void TForm1::SpeedButton1Click() {

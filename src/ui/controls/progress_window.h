@@ -1,0 +1,36 @@
+#pragma once
+// A small window over its owner, as Windows' own copy shows one: what is
+// being done, a bar of how far it has come, the bytes, and a cancel button.
+#include <windows.h>
+
+#include "system/work_progress.h"
+
+namespace efx::ui {
+
+inline constexpr wchar_t kProgressCaption[] = L"書込み";
+inline constexpr wchar_t kProgressCancelling[] = L"キャンセルしています…";
+
+class ProgressWindow {
+ public:
+  // Shown at once, centred on owner; the cancel button sets progress.cancelled.
+  ProgressWindow(HWND owner, const wchar_t* doing, WorkProgress& progress);
+  ~ProgressWindow();
+  ProgressWindow(const ProgressWindow&) = delete;
+  ProgressWindow& operator=(const ProgressWindow&) = delete;
+
+  // Shows progress as it is now.
+  void Update();
+
+ private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void Cancel();
+
+  WorkProgress& progress_;
+  HWND window_ = nullptr;
+  HWND doing_ = nullptr;
+  HWND bar_ = nullptr;
+  HWND bytes_ = nullptr;
+  HWND cancel_ = nullptr;
+};
+
+}  // namespace efx::ui
