@@ -109,8 +109,15 @@ constexpr std::size_t kLocalCrcAt = 14;
 // Deflate that saves less than this share of a block is not worth its time.
 constexpr std::size_t kPaysPercent = 10;
 
-bool Pays(std::size_t packed, std::size_t size) {
-  return packed * 100 <= size * (100 - kPaysPercent);
+// Tried on a sample of the first block, a photo's deflate costs little.
+constexpr std::size_t kSampleBytes = 64 * 1024;
+
+bool DeflatePays(std::string_view block) {
+  const std::string_view sample = block.substr(0, kSampleBytes);
+  Deflater trial;
+  std::string packed;
+  return DeflateBlock(trial, {}, sample, true, packed) &&
+         packed.size() * 100 <= sample.size() * (100 - kPaysPercent);
 }
 
 }  // namespace
@@ -120,12 +127,12 @@ ZipError ZipWriter::AddPatched(Written& entry, ByteSource& data) {
   BlockReader reader(data);
   std::string block, packed;
   if (!reader.Next(block)) return ZipError::ReadFailed;
+  if (entry.info.deflateOnlyIfItPays && !DeflatePays(block)) {
+    entry.info.method = ZipMethod::Store;
+  }
   if (entry.info.method == ZipMethod::Deflate) {
     Deflater first;
     if (!DeflateBlock(first, {}, block, reader.AtEnd(), packed)) return ZipError::WriteFailed;
-    if (entry.info.deflateOnlyIfItPays && !Pays(packed.size(), block.size())) {
-      entry.info.method = ZipMethod::Store;
-    }
   }
   const bool stored = entry.info.method == ZipMethod::Store;
   entry.packedSize = stored ? entry.size : 0;

@@ -70,7 +70,7 @@ class SaveWatch {
             shown = FindProgressWindow();
             if (!shown || disk.State().reading < 1) return false;
             barWhileHeld_ = static_cast<int>(
-                SendMessageW(ChildOfClass(shown, PROGRESS_CLASSW), PBM_GETPOS, 0, 0));
+                SendMessageW(ChildOfClass(shown, L"EfxProgressBar"), PBM_GETPOS, 0, 0));
             return barWhileHeld_ > 0;
           });
           if (shown && barWhileHeld_ > 0) act(shown);

@@ -82,11 +82,20 @@ void RunWhileAnswering(HWND window, const std::function<void()>& work) {
 
 void RunWithProgress(HWND window, const wchar_t* doing, WorkProgress& progress,
                      const std::function<void()>& work) {
-  std::optional<ProgressWindow> shown;
-  RunAnswering(window, work, [&] {
-    if (!shown) shown.emplace(window, doing, progress);
-    shown->Update();
-  });
+  ProgressWindow* shown = nullptr;
+  const auto hide = [&] {
+    if (shown) shown->Hide();
+  };
+  try {
+    RunAnswering(window, work, [&] {
+      if (!shown) shown = &ProgressWindow::Show(window, doing, progress);
+      shown->Update();
+    });
+  } catch (...) {
+    hide();
+    throw;
+  }
+  hide();
 }
 
 }  // namespace efx::ui
