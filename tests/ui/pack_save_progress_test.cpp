@@ -53,11 +53,11 @@ class SaveWatch {
             std::function<void(HWND)> act)
       : thread_([=, this, &disk] {
           std::thread answers([&] {
-            // From the progress window, shown 0.1 s into the save, to the
-            // window enabled again (Wine's file dialog, which also disables
-            // it, may keep it waiting 2 s as it closes).
+            // While the progress window shows, from 0.1 s into the save to
+            // its end (Wine's file dialog before it may keep the window
+            // waiting 2 s as it closes).
             BlockingDisk::WaitUntil([] { return FindProgressWindow() != nullptr; });
-            while (!ended_ && !IsWindowEnabled(form)) {
+            while (!ended_ && FindProgressWindow()) {
               const double start = Seconds();
               DWORD_PTR result = 0;
               SendMessageTimeoutW(form, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result);

@@ -81,9 +81,11 @@ LRESULT CALLBACK BarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
 ProgressWindow::ProgressWindow() {
   RegisterClassOnce(kClass, Proc, GetSysColorBrush(COLOR_BTNFACE));
   RegisterClassOnce(kBarClass, BarProc, nullptr);
-  window_ = CreateWindowExW(WS_EX_DLGMODALFRAME, kClass, kProgressCaption,
-                            WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN, 0, 0, kWidth, kHeight,
-                            ApplicationWindow(), nullptr, GetModuleHandleW(nullptr), this);
+  // A frame without a caption: the window manager under Wine takes no part,
+  // whose withdrawal of a captioned window keeps its hiding waiting 2 s.
+  window_ = CreateWindowExW(0, kClass, kProgressCaption, WS_POPUP | WS_DLGFRAME | WS_CLIPCHILDREN,
+                            0, 0, kWidth, kHeight, ApplicationWindow(), nullptr,
+                            GetModuleHandleW(nullptr), this);
   doing_ = Child(window_, L"STATIC", L"", SS_LEFT | SS_NOPREFIX, {12, 10, 340, 28});
   bar_ = CreateChild(window_, {kBarClass, L"", WS_VISIBLE, WS_EX_CLIENTEDGE, {12, 34, 340, 54}, 0});
   bytes_ = Child(window_, L"STATIC", L"", SS_LEFT | SS_NOPREFIX, {12, 60, 340, 78});
