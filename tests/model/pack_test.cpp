@@ -183,7 +183,9 @@ TEST_F(PackTest, APackSavedOnOnePcAppliesEveryRowOnAnother) {
   EXPECT_EQ(entries.at("efxtune_files/neko.bmp").method, 8) << "a bitmap is deflated";
   // Deflate where it saves a tenth at least, judged on the data.
   for (const auto& [name, entry] : entries) {
-    if (entry.method == 8) EXPECT_LE(entry.packedSize * 10, entry.content.size() * 9) << name;
+    if (entry.method == 8) {
+      EXPECT_LE(entry.packedSize * 10, entry.content.size() * 9) << name;
+    }
   }
   SetTableArray packed = before;
   const std::string copies[5] = {"file.jpg", "file.wav", "neko.bmp", "tune.mid", "NEKO-2.bmp"};
