@@ -41,7 +41,7 @@ endif()
 # asked for, not with the tests.
 add_library(efx_core_plain STATIC EXCLUDE_FROM_ALL ${EFX_CORE_SOURCES})
 target_include_directories(efx_core_plain PUBLIC src)
-target_link_libraries(efx_core_plain PUBLIC ZLIB::ZLIB)
+target_link_libraries(efx_core_plain PUBLIC ZLIB::ZLIB Threads::Threads)
 target_compile_options(efx_core_plain PRIVATE -O2)
 file(GLOB EFX_HOST_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/host/*.cpp)
 foreach(bench_source IN LISTS EFX_HOST_BENCHES)

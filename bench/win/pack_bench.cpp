@@ -1,9 +1,11 @@
 // A set file whose sets name about 100 MB of photos and recordings: packing
-// it against a plain copy of the same files, in turns in the same runs; the
-// longest the window goes without answering while it opens the pack (another
-// thread sends it WM_NULL every 10 ms), against the same open on the
-// window's thread; the bytes /apply N reads from the pack against the pack's
-// size; the peak working set.
+// it against a plain copy of the same files and against the floor (one read
+// and one write of the same bytes), in turns in the same runs; the longest
+// the window goes without answering (another thread sends it WM_NULL every
+// 10 ms) while it saves the pack and while it opens it, against the same open
+// on the window's thread; start-up of the real window with a recorded pack
+// against a recorded plain set file, to the set shown; the bytes /apply N
+// reads from the pack against the pack's size; the peak working set.
 // Usage: pack_bench FOLDER [runs] (a Windows path)
 #include <windows.h>
 #include <psapi.h>
@@ -23,6 +25,8 @@
 #include "model/set_file.h"
 #include "model/set_loading.h"
 #include "model/start_dir.h"
+#include "ui/controls/application.h"
+#include "ui/namset1.h"
 #include "seconds.h"
 #include "system/ansi_path.h"
 #include "system/folder_tree.h"
@@ -97,6 +101,57 @@ double CopyAll(const std::vector<std::string>& files, const std::string& folder)
   });
 }
 
+// Every file read once and written once, into one file, as packing must.
+double Floor(const std::vector<std::string>& files, const std::string& target) {
+  return Seconds([&] {
+    HANDLE out = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::string chunk(kChunk, '\0');
+    for (const std::string& file : files) {
+      HANDLE in = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+      DWORD got = 0, written = 0;
+      while (ReadFile(in, chunk.data(), kChunk, &got, nullptr) && got > 0) {
+        WriteFile(out, chunk.data(), got, &written, nullptr);
+      }
+      CloseHandle(in);
+    }
+    FlushFileBuffers(out);
+    CloseHandle(out);
+  });
+}
+
+void WriteRecord(const std::string& folder, const std::string& setFile) {
+  const std::string text = "[TEACHERFILE]\r\nteachername=" + setFile + "\r\n";
+  HANDLE file = CreateFileA((folder + "teacher.ini").c_str(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+struct Start {
+  double seconds;
+  double longestWithoutAnswer;
+};
+
+// The real window started in folder with setFile recorded, to the set shown.
+Start StartWindow(const std::string& folder, const std::string& setFile) {
+  WriteRecord(folder, setFile);
+  SetCurrentDirectoryA(folder.c_str());
+  HWND application = efx::ui::InitApplication(L"pack bench");
+  Start start{};
+  std::optional<AnswerWatch> answering;
+  start.seconds = Seconds([&] {
+    efx::ui::TForm1 form(application);
+    answering.emplace(form.Handle());
+    form.Show();
+    start.longestWithoutAnswer = answering->Stop();
+    if (efx::SetFileName != setFile) std::printf("start-up did not open %s\n", setFile.c_str());
+  });
+  return start;
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -143,9 +198,10 @@ int main(int argc, char** argv) {
   efx::StartDir = drill;
   NameThemInTheSets(files);
   const std::string pack = folder + "room.zip";
-  std::vector<double> packing, copying;
+  std::vector<double> packing, copying, floors;
   for (int run = 0; run < runs; ++run) {
     copying.push_back(CopyAll(files, folder + "copy\\"));
+    floors.push_back(Floor(files, folder + "floor.bin"));
     packing.push_back(Seconds([&] { efx::SavePack(pack); }));
     if (efx::SetFileName != pack) {
       std::printf("the pack was not written\n");
@@ -155,12 +211,21 @@ int main(int argc, char** argv) {
   const double packMedian = Median(packing), copyMedian = Median(copying);
   std::printf("%d files, %.1f MiB; pack %.1f MiB\n", kPhotos + kRecordings,
               files.size() * double(kFileBytes) / 1048576.0, FileSize(pack) / 1048576.0);
-  std::printf("packing %.3f s, plain copy %.3f s (medians of %d): %.2f x\n", packMedian, copyMedian,
-              runs, packMedian / copyMedian);
+  std::printf(
+      "packing %.3f s, plain copy %.3f s, floor (one read, one write) %.3f s"
+      " (medians of %d): %.2f x the copy\n",
+      packMedian, copyMedian, Median(floors), runs, packMedian / copyMedian);
   std::printf("peak working set after packing: %.1f MiB\n", PeakWorkingSetMiB());
 
   HWND window = CreateWindowExW(0, L"STATIC", L"pack", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+  AnswerWatch saving(window);
+  const double saved = Seconds([&] {
+    efx::WorkProgress progress;
+    efx::ui::RunWithProgress(window, L"saving", progress, [&] { efx::SavePack(pack, &progress); });
+  });
+  std::printf("saving the pack in the window: %.3f s (%s), longest without an answer %.3f s\n",
+              saved, efx::SetFileName == pack ? "saved" : "FAILED", saving.Stop());
   efx::LoadOutcome outcome = efx::LoadOutcome::NotOpened;
   AnswerWatch answering(window);
   const double opened = Seconds([&] {
@@ -177,6 +242,23 @@ int main(int argc, char** argv) {
   std::printf("the same on the window's thread: %.3f s, longest without an answer %.3f s\n",
               onThread, blocked.Stop());
   DestroyWindow(window);
+
+  const std::string plain = folder + "room.nam";
+  efx::SaveSetFile(plain);
+  std::vector<double> withPack, withPlain, packGaps;
+  for (int run = 0; run < runs; ++run) {
+    const Start fromPack = StartWindow(drill, pack);
+    withPack.push_back(fromPack.seconds);
+    packGaps.push_back(fromPack.longestWithoutAnswer);
+    withPlain.push_back(StartWindow(drill, plain).seconds);
+  }
+  std::printf(
+      "start-up to the set shown: recorded pack %.3f s, recorded set file %.3f s"
+      " (medians of %d): %.2f x; longest without an answer while it opens the pack"
+      " %.3f s (the longest of %d)\n",
+      Median(withPack), Median(withPlain), runs, Median(withPack) / Median(withPlain),
+      *std::max_element(packGaps.begin(), packGaps.end()), runs);
+  NameThemInTheSets(files);
 
   std::optional<efx::TemporaryFolder> setFiles;
   efx::SetFileName = pack;

@@ -26,6 +26,13 @@ class ByteSink {
   virtual ~ByteSink() = default;
   // False when the bytes cannot all be taken; the writer then stops.
   virtual bool Write(const void* data, std::size_t size) = 0;
+  // Whether bytes already written can be written again (a file on a disk,
+  // memory), as a zip's local header is once its entry is known.
+  virtual bool CanPatch() const { return false; }
+  // Overwrites bytes at offset, counted from the first byte this sink took.
+  virtual bool Patch(std::uint64_t /*offset*/, const void* /*data*/, std::size_t /*size*/) {
+    return false;
+  }
 };
 
 // A source over bytes already in memory (a set file, a test's zip), which
@@ -51,6 +58,12 @@ class StringSink : public ByteSink {
   bool Write(const void* data, std::size_t size) override {
     if (size > limit_ - bytes_.size()) return false;
     bytes_.append(static_cast<const char*>(data), size);
+    return true;
+  }
+  bool CanPatch() const override { return true; }
+  bool Patch(std::uint64_t offset, const void* data, std::size_t size) override {
+    if (offset > bytes_.size() || size > bytes_.size() - offset) return false;
+    if (size > 0) std::memcpy(bytes_.data() + offset, data, size);
     return true;
   }
   const std::string& Bytes() const { return bytes_; }

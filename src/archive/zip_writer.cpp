@@ -3,7 +3,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <future>
 
+#include "archive/deflate_blocks.h"
 #include "archive/zip_format.h"
 
 namespace efx {
@@ -43,27 +45,6 @@ uLong Crc(uLong crc, const std::string& bytes) {
   return crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
 }
 
-// The fastest level: what a pack deflates (bitmaps, wave files) shrinks
-// nearly as much as at the default level, at several times the speed.
-class Deflater {
- public:
-  Deflater() {
-    ok_ =
-        deflateInit2(&stream_, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-  }
-  ~Deflater() {
-    if (ok_) deflateEnd(&stream_);
-  }
-  Deflater(const Deflater&) = delete;
-  Deflater& operator=(const Deflater&) = delete;
-  bool Ok() const { return ok_; }
-  z_stream& Stream() { return stream_; }
-
- private:
-  z_stream stream_{};
-  bool ok_ = false;
-};
-
 }  // namespace
 
 bool ZipWriter::Put(std::string_view bytes) {
@@ -78,9 +59,16 @@ ZipError ZipWriter::Add(const ZipEntryInfo& info, ByteSource& data) {
     return ZipError::TooLarge;
   }
   Written entry{info, info.utf8 ? kUtf8Name : std::uint16_t{0}, 0, 0, data.Size(), offset_};
-  if (info.method == ZipMethod::Deflate) entry.flags |= kHasDescriptor;
-  const ZipError error =
-      info.method == ZipMethod::Store ? AddStored(entry, data) : AddDeflated(entry, data);
+  ZipError error = ZipError::None;
+  if (sink_.CanPatch()) {
+    error = AddPatched(entry, data);
+  } else if (info.method == ZipMethod::Store) {
+    error = AddStored(entry, data);
+  } else {
+    entry.flags |= kHasDescriptor;
+    entry.info.deflateOnlyIfItPays = false;
+    error = AddDeflated(entry, data);
+  }
   if (error == ZipError::None) written_.push_back(entry);
   return error;
 }
@@ -114,6 +102,94 @@ std::string LocalHeader(const ZipEntryInfo& info, std::uint16_t flags, std::uint
 }
 
 }  // namespace
+
+namespace {
+
+constexpr std::size_t kLocalCrcAt = 14;
+// Deflate that saves less than this share of a block is not worth its time.
+constexpr std::size_t kPaysPercent = 10;
+
+// Tried on a sample of the first block, a photo's deflate costs little.
+constexpr std::size_t kSampleBytes = 64 * 1024;
+
+bool DeflatePays(std::string_view block) {
+  const std::string_view sample = block.substr(0, kSampleBytes);
+  Deflater trial;
+  std::string packed;
+  return DeflateBlock(trial, {}, sample, true, packed) &&
+         packed.size() * 100 <= sample.size() * (100 - kPaysPercent);
+}
+
+}  // namespace
+
+// The first block decides the method where the caller leaves it to the data.
+ZipError ZipWriter::AddPatched(Written& entry, ByteSource& data) {
+  BlockReader reader(data);
+  std::string block, packed;
+  if (!reader.Next(block)) return ZipError::ReadFailed;
+  if (entry.info.deflateOnlyIfItPays && !DeflatePays(block)) {
+    entry.info.method = ZipMethod::Store;
+  }
+  if (entry.info.method == ZipMethod::Deflate) {
+    Deflater first;
+    if (!DeflateBlock(first, {}, block, reader.AtEnd(), packed)) return ZipError::WriteFailed;
+  }
+  const bool stored = entry.info.method == ZipMethod::Store;
+  entry.packedSize = stored ? entry.size : 0;
+  if (!Put(LocalHeader(entry.info, entry.flags, 0, entry.packedSize, entry.size))) {
+    return ZipError::WriteFailed;
+  }
+  const ZipError error =
+      stored ? CopyBlocks(reader, block) : DeflateBlocks(entry, reader, block, packed);
+  if (error != ZipError::None) return error;
+  if (!Fits32(entry.packedSize)) return ZipError::TooLarge;
+  entry.crc = reader.Crc();
+  std::string values;
+  Put32(values, entry.crc);
+  Put32(values, static_cast<std::uint32_t>(entry.packedSize));
+  Put32(values, static_cast<std::uint32_t>(entry.size));
+  return sink_.Patch(entry.localOffset + kLocalCrcAt, values.data(), values.size())
+             ? ZipError::None
+             : ZipError::WriteFailed;
+}
+
+ZipError ZipWriter::CopyBlocks(BlockReader& reader, std::string& block) {
+  for (;;) {
+    if (!Put(block)) return ZipError::WriteFailed;
+    if (reader.AtEnd()) return ZipError::None;
+    if (!reader.Next(block)) return ZipError::ReadFailed;
+  }
+}
+
+// Two blocks at a time, the second on a thread of its own.
+ZipError ZipWriter::DeflateBlocks(Written& entry, BlockReader& reader, std::string& before,
+                                  const std::string& packed) {
+  if (!Put(packed)) return ZipError::WriteFailed;
+  entry.packedSize = packed.size();
+  Deflater mine, helper;
+  std::string block, next, out, nextOut;
+  while (!reader.AtEnd()) {
+    if (!reader.Next(block)) return ZipError::ReadFailed;
+    const bool lastHere = reader.AtEnd();
+    std::future<bool> other;
+    if (!lastHere) {
+      if (!reader.Next(next)) return ZipError::ReadFailed;
+      other = std::async(std::launch::async, [&, last = reader.AtEnd()] {
+        return DeflateBlock(helper, block, next, last, nextOut);
+      });
+    }
+    const bool made = DeflateBlock(mine, before, block, lastHere, out);
+    if (other.valid() && !other.get()) return ZipError::WriteFailed;
+    if (!made || !Put(out)) return ZipError::WriteFailed;
+    entry.packedSize += out.size();
+    if (!lastHere) {
+      if (!Put(nextOut)) return ZipError::WriteFailed;
+      entry.packedSize += nextOut.size();
+    }
+    before.swap(lastHere ? block : next);
+  }
+  return ZipError::None;
+}
 
 // The first read finds the CRC, the second copies; a source that changed
 // in between is a failed read.

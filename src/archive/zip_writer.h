@@ -1,19 +1,24 @@
 #pragma once
-// Writing a zip front to back into a sequential sink, every entry's content
-// streamed from a source. OS-free.
+// Writing a zip front to back into a sink, every entry's content streamed
+// from a source. OS-free.
 //
-// A stored entry's CRC-32 is found by a first read of its source, so its
-// local header holds the real CRC and sizes and any reader, one that streams
-// included, can find where it ends. A deflated entry is compressed once, at
-// zlib's fastest level: its local header says bit 3 and zeros, and a data descriptor with the CRC
-// and sizes follows the data (a deflate stream shows its own end). The central directory always
-// holds the real values.
+// On a sink that can patch (a file on a disk, memory) each entry is read
+// once: its CRC-32 is found as it is written, and its local header, written
+// first, gets the real CRC and sizes afterwards, so that any reader, one that
+// streams included, finds where it ends. Deflate runs at zlib's fastest level
+// on blocks that two threads compress side by side.
+//
+// On a sink that cannot, a stored entry is read twice (its CRC first) and a
+// deflated entry's local header says bit 3 and zeros, a data descriptor with
+// the CRC and sizes following the data. The central directory always holds
+// the real values.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "archive/byte_stream.h"
+#include "archive/deflate_blocks.h"
 #include "archive/zip_reader.h"
 
 namespace efx {
@@ -26,6 +31,9 @@ struct ZipEntryInfo {
   ZipMethod method = ZipMethod::Deflate;
   std::uint16_t dosTime = 0;       // as FileTimeToDosDateTime gives them
   std::uint16_t dosDate = 0x0021;  // 1980-01-01
+  // Deflate only where it saves enough, judged on the first block; stored
+  // otherwise (on a sink that can patch).
+  bool deflateOnlyIfItPays = false;
 };
 
 class ZipWriter {
@@ -48,6 +56,10 @@ class ZipWriter {
     std::uint64_t packedSize, size, localOffset;
   };
   bool Put(std::string_view bytes);
+  ZipError AddPatched(Written& entry, ByteSource& data);
+  ZipError CopyBlocks(BlockReader& reader, std::string& block);
+  ZipError DeflateBlocks(Written& entry, BlockReader& reader, std::string& before,
+                         const std::string& packed);
   ZipError AddStored(Written& entry, ByteSource& data);
   ZipError AddDeflated(Written& entry, ByteSource& data);
 

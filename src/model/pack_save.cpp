@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "archive/zip_writer.h"
-#include "media/media_kind.h"
 #include "model/field_file.h"
 #include "model/media_names.h"
 #include "model/pack_open.h"
@@ -71,14 +70,6 @@ class PackPlan {
   std::vector<FieldRow> missing_;
 };
 
-// Pictures and sounds already compressed gain nothing from deflate.
-ZipMethod MethodFor(FileSource& source) {
-  std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(source.Size(), kSniffBytes)),
-                   '\0');
-  if (!source.ReadAt(0, head.data(), head.size())) return ZipMethod::Deflate;
-  return SniffMedia(head) == MediaKind::Other ? ZipMethod::Deflate : ZipMethod::Store;
-}
-
 void StampFrom(HANDLE file, ZipEntryInfo& info) {
   FILETIME written{}, local{};
   if (GetFileTime(file, nullptr, nullptr, &written) && FileTimeToLocalFileTime(&written, &local)) {
@@ -101,11 +92,39 @@ std::string SetFileEntryName(const std::string& packPath) {
   return std::string(name.substr(0, name.size() - ExtensionOf(name).size())) + ".nam";
 }
 
+// Counts what is read for the progress shown, and ends the save at a cancel.
+class WatchedSource : public ByteSource {
+ public:
+  WatchedSource(ByteSource& source, WorkProgress* progress)
+      : source_(source), progress_(progress) {}
+  std::uint64_t Size() const override { return source_.Size(); }
+  bool ReadAt(std::uint64_t offset, void* out, std::size_t size) override {
+    if (progress_ && progress_->cancelled) return false;
+    if (!source_.ReadAt(offset, out, size)) return false;
+    if (progress_) progress_->done += size;
+    return true;
+  }
+
+ private:
+  ByteSource& source_;
+  WorkProgress* progress_;
+};
+
+std::uint64_t SizeOf(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
+
 class PackWriter {
  public:
-  PackWriter(ByteSink& sink, const std::string& packPath) : zip_(sink), packPath_(packPath) {}
+  PackWriter(ByteSink& sink, const std::string& packPath, WorkProgress* progress)
+      : zip_(sink), packPath_(packPath), progress_(progress) {}
 
   bool Write(const PackPlan& plan) {
+    if (progress_) {
+      for (const PackedFile& file : plan.Files()) progress_->total += SizeOf(file.source);
+    }
     for (const PackedFile& file : plan.Files()) {
       if (!AddFile(file)) return false;
     }
@@ -123,18 +142,24 @@ class PackWriter {
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.IsOpen()) throw IoError(GetLastError());
     FileSource source(handle.Get());
-    ZipEntryInfo info{std::string(kPackMediaFolder) + "/" + file.entry, false, MethodFor(source)};
+    // Pictures and sounds already compressed gain nothing from deflate: the
+    // writer tries it on the first block.
+    ZipEntryInfo info{std::string(kPackMediaFolder) + "/" + file.entry, false, ZipMethod::Deflate};
+    info.deflateOnlyIfItPays = true;
     StampFrom(handle.Get(), info);
-    return zip_.Add(info, source) == ZipError::None;
+    WatchedSource watched(source, progress_);
+    return zip_.Add(info, watched) == ZipError::None;
   }
 
   ZipWriter zip_;
   const std::string& packPath_;
+  WorkProgress* progress_;
 };
 
-bool WritePackFile(HANDLE file, const std::string& packPath, const PackPlan& plan) {
+bool WritePackFile(HANDLE file, const std::string& packPath, const PackPlan& plan,
+                   WorkProgress* progress) {
   FileSink sink(file);
-  if (!PackWriter(sink, packPath).Write(plan)) return false;
+  if (!PackWriter(sink, packPath, progress).Write(plan)) return false;
   sink.Flush();
   return true;
 }
@@ -163,14 +188,17 @@ std::vector<FieldRow> RowsASaveWouldDrop(const std::string& path) {
   return dropped;
 }
 
-std::vector<FieldRow> SavePack(const std::string& path) {
+std::vector<FieldRow> SavePack(const std::string& path, WorkProgress* progress) {
   PackPlan plan;
   PlanEveryRow(plan);
+  const std::string previous = SetFileName;
   SetFileName = path;
-  const auto fill = [&](HANDLE file) { return WritePackFile(file, path, plan); };
+  const auto fill = [&](HANDLE file) {
+    return WritePackFile(file, path, plan, progress) && !(progress && progress->cancelled);
+  };
   if (path.size() > kMaxNameBytes || !MayReplaceFile(path) ||
       ReplaceFileThrough(path, fill) != ReplaceOutcome::Replaced) {
-    SetFileName = kSaveFailed;
+    SetFileName = progress && progress->cancelled ? previous : kSaveFailed;
   }
   return plan.Missing();
 }

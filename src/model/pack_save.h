@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/effect_set.h"
+#include "system/work_progress.h"
 
 namespace efx {
 
@@ -26,8 +27,10 @@ struct FieldRow {
 // found in StartDir (the drill's own files) and fields whose file is found
 // nowhere are written unchanged; the latter are returned. A pack that cannot
 // be created makes SetFileName "保存失敗"; a read or write error throws
-// IoError and keeps the old file.
-std::vector<FieldRow> SavePack(const std::string& path);
+// IoError and keeps the old file. Run on a worker, the save counts the bytes
+// it has read into progress and stops at its cancel, keeping the old file and
+// SetFileName.
+std::vector<FieldRow> SavePack(const std::string& path, WorkProgress* progress = nullptr);
 
 // The rows whose file the pack at path holds but a pack saved there now would
 // not carry (found nowhere): what saving over it would lose. None when no

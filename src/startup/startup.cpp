@@ -64,6 +64,10 @@ void StartWithDefaults() {
 }
 
 LoadOutcome StartUp(const std::optional<std::string>& namedFile) {
+  return OpenStartFile(PrepareStart(namedFile));
+}
+
+std::string PrepareStart(const std::optional<std::string>& namedFile) {
   StartWithDefaults();
   DropUnopenedRecord();
   // Explorer starts a program on a document (Open with, a drop on its icon)
@@ -75,7 +79,11 @@ LoadOutcome StartUp(const std::optional<std::string>& namedFile) {
     startFolderFellBack = !programFolder;
     StartDir = programFolder.value_or(StartDir);
   }
-  const std::string name = namedFile ? *namedFile : ReadLastFileRecord();
+  SetFileName = namedFile ? *namedFile : ReadLastFileRecord();
+  return SetFileName;
+}
+
+LoadOutcome OpenStartFile(const std::string& name) {
   SetFileName = name;
   const LoadOutcome outcome = LoadSetOrPack(kStartFileOpenLimit);
   if (outcome == LoadOutcome::TimedOut) KeepUnopenedRecord(name);

@@ -30,6 +30,12 @@ LoadOutcome StartUp(const std::optional<std::string>& namedFile = std::nullopt);
 // StartDir, as efxtune.exe's folder has no ANSI spelling: the window says so.
 bool StartFolderFellBack();
 
+// StartUp in two parts, for a window that opens a pack only once it shows:
+// the first gives the name of the file to load (SetFileName is that name,
+// the table the defaults), the second loads it.
+std::string PrepareStart(const std::optional<std::string>& namedFile);
+LoadOutcome OpenStartFile(const std::string& name);
+
 // The set file named on the command line, as the file dialogs give a name:
 // a full path (a relative one belongs to the working directory) in the ANSI
 // code page, its short form where the code page cannot spell it; empty when

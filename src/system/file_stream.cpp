@@ -36,16 +36,53 @@ bool FileSource::ReadAt(std::uint64_t offset, void* out, std::size_t size) {
   return true;
 }
 
-bool FileSink::Write(const void* data, std::size_t size) {
-  const auto* bytes = static_cast<const char*>(data);
+FileSink::FileSink(HANDLE file) : file_(file), onDisk_(GetFileType(file) == FILE_TYPE_DISK) {
+  LARGE_INTEGER zero{}, at{};
+  if (onDisk_ && SetFilePointerEx(file, zero, &at, FILE_CURRENT)) {
+    start_ = static_cast<std::uint64_t>(at.QuadPart);
+  } else {
+    onDisk_ = false;
+  }
+}
+
+namespace {
+
+// At the file pointer, or at *at where given (which then moves on).
+void WriteAll(HANDLE file, const char* bytes, std::size_t size, std::uint64_t* at) {
   while (size > 0) {
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
     DWORD written = 0;
-    if (!WriteFile(file_, bytes, want, &written, nullptr)) throw IoError(GetLastError());
+    OVERLAPPED place{};
+    if (at) {
+      place.Offset = static_cast<DWORD>(*at);
+      place.OffsetHigh = static_cast<DWORD>(*at >> 32);
+    }
+    if (!WriteFile(file, bytes, want, &written, at ? &place : nullptr)) {
+      throw IoError(GetLastError());
+    }
     if (written == 0) throw IoError(ERROR_WRITE_FAULT);
+    if (at) *at += written;
     bytes += written;
     size -= written;
   }
+}
+
+}  // namespace
+
+bool FileSink::Write(const void* data, std::size_t size) {
+  WriteAll(file_, static_cast<const char*>(data), size, nullptr);
+  written_ += size;
+  return true;
+}
+
+// A write at an offset moves the file pointer there: it goes back to the end.
+bool FileSink::Patch(std::uint64_t offset, const void* data, std::size_t size) {
+  if (!onDisk_ || offset > written_ || size > written_ - offset) return false;
+  std::uint64_t at = start_ + offset;
+  WriteAll(file_, static_cast<const char*>(data), size, &at);
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(start_ + written_);
+  if (!SetFilePointerEx(file_, end, nullptr, FILE_BEGIN)) throw IoError(GetLastError());
   return true;
 }
 

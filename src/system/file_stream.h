@@ -31,15 +31,21 @@ class FileSource : public ByteSource {
 // file ReplaceFileWith gives its fill. Flush before the handle is closed.
 class FileSink : public ByteSink {
  public:
-  explicit FileSink(HANDLE file) : file_(file) {}
+  explicit FileSink(HANDLE file);
   // A write error throws.
   bool Write(const void* data, std::size_t size) override;
+  bool CanPatch() const override { return onDisk_; }
+  // Writes at offset and comes back to the end; an error throws.
+  bool Patch(std::uint64_t offset, const void* data, std::size_t size) override;
   // Written through to the disk, so that a replace after it cannot leave an
   // empty file; an error throws.
   void Flush();
 
  private:
   HANDLE file_;
+  bool onDisk_;
+  std::uint64_t start_ = 0;
+  std::uint64_t written_ = 0;
 };
 
 }  // namespace efx

@@ -5,10 +5,12 @@
 #include <numeric>
 #include <utility>
 
+#include "model/pack_open.h"
 #include "model/set_file.h"
 #include "startup/last_file_record.h"
 #include "startup/startup.h"
 #include "system/ansi_text.h"
+#include "ui/controls/answering_wait.h"
 #include "ui/controls/auto_select.h"
 #include "ui/controls/error_report.h"
 #include "ui/controls/glyph_button.h"
@@ -135,6 +137,22 @@ HWND TForm1::Control(std::string_view name) const {
 
 void TForm1::Show() {
   window_.Show(Control("Button1"));
+  if (startPack_) OpenStartPack();
+}
+
+// As the load button opens one, the window answering meanwhile.
+void TForm1::OpenStartPack() {
+  const std::string pack = *std::exchange(startPack_, std::nullopt);
+  LoadOutcome outcome = LoadOutcome::NotOpened;
+  try {
+    RunWhileAnswering(Handle(), [&] { outcome = OpenStartFile(pack); });
+  } catch (const std::exception&) {
+    ReportCurrentException();
+  }
+  ShowSet(CurrentSet);
+  ShowFileName();
+  SpinEdit1.SetValue(CurrentSet);
+  ReportRefusedPack(outcome, pack);
 }
 
 void TForm1::QuitWhenClosed() {
@@ -242,13 +260,19 @@ void TForm1::FormCreate() {
   SetTextA(Control("Edit1"), "");
   LoadOutcome outcome = LoadOutcome::Loaded;
   try {
-    outcome = StartUp(namedSetFile_);
+    // A pack takes a while to unpack: it is opened once the window shows.
+    const std::string name = PrepareStart(namedSetFile_);
+    if (IsPackName(name)) {
+      startPack_ = name;
+    } else {
+      outcome = OpenStartFile(name);
+    }
   } catch (const std::exception&) {
     // Reported, and the window still shows set 1, the file name and hints.
     ReportCurrentException();
   }
   ShowSet(CurrentSet);
-  ShowFileName();
+  if (!startPack_) ShowFileName();
   EnableHints({kHintColor, kHintPauseMs, 50, 2500, FontFor(kForm1Font)});
   auto rows = Form1Layout();
   for (size_t i = 0; i < rows.size(); ++i) {

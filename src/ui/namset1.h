@@ -34,7 +34,8 @@ class TForm1 {
 
   HWND Handle() const { return window_.Handle(); }
   HWND Control(std::string_view name) const;
-  // Shows the window with the focus on Button1.
+  // Shows the window with the focus on Button1; then opens the pack that
+  // start-up names, if it names one.
   void Show();
   // Closing this window then ends the message loop.
   void QuitWhenClosed();
@@ -102,6 +103,7 @@ class TForm1 {
   void ShowFieldPicture(Field field);
   void PlayFieldSound(Field field);
   void LoadSetFileNamed(const std::string& path);
+  void SavePackShowingProgress(const std::string& path, const std::vector<FieldRow>& dropped);
   void ShowFileName();
   void ReportStartFolder();
   void ReportRefusedPack(LoadOutcome outcome, const std::string& pack);
@@ -110,8 +112,10 @@ class TForm1 {
   bool ConfirmDroppingRows(const std::vector<FieldRow>& rows);
   void ReportFilesCopied(const CopiedFiles& copied);
   void FormDestroy();
+  void OpenStartPack();
 
   std::optional<std::string> namedSetFile_;
+  std::optional<std::string> startPack_;
   Help help_;  // outlives window_, whose destruction closes the help
   bool quitWhenClosed_ = false;
   FormWindow window_;

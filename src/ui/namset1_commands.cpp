@@ -17,6 +17,7 @@ namespace {
 
 constexpr char kHelpFile[] = "efxtune.hlp";
 constexpr wchar_t kQuitCaption[] = L"警告";
+constexpr wchar_t kPackSaving[] = L"絵・音とセットファイルをzipファイルに書き込んでいます…";
 constexpr wchar_t kQuitQuestion[] = L"終了します。(ファイルのセーブはしてありますか？)";
 
 // Applying may turn a long sound or a large picture first; no message is
@@ -82,10 +83,24 @@ void TForm1::Button10Click() {
   }
   const std::vector<FieldRow> dropped = RowsASaveWouldDrop(*path);
   if (!ConfirmDroppingRows(dropped)) return;
-  DropUnopenedRecord();
-  const std::vector<FieldRow> leftOut = SavePack(*path);
+  SavePackShowingProgress(*path, dropped);
+}
+
+// A pack of many photos takes a while to write, onto a USB stick or a share
+// longer: the window answers, shows how far it has come and may cancel it,
+// which keeps the old pack and SetFileName. Rows she agreed to drop are not
+// named again.
+void TForm1::SavePackShowingProgress(const std::string& path,
+                                     const std::vector<FieldRow>& dropped) {
+  const std::string before = SetFileName;
+  WorkProgress progress;
+  std::vector<FieldRow> leftOut;
+  RunWithProgress(Handle(), kPackSaving, progress, [&] { leftOut = SavePack(path, &progress); });
+  if (SetFileName != before) DropUnopenedRecord();
   ShowFileName();
-  if (SetFileName != kSaveFailed && leftOut != dropped) ReportRowsLeftOut(leftOut);
+  if (SetFileName == path && !progress.cancelled && leftOut != dropped) {
+    ReportRowsLeftOut(leftOut);
+  }
 }
 
 void TForm1::SpeedButton1Click() {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,69 @@ TEST(ZipRoundTripTest, StoredEntriesHaveTheirRealValuesInTheLocalHeader) {
   EXPECT_EQ(CentralOffset(zip), local::kName + 7 + content.size());
 }
 
-TEST(ZipRoundTripTest, DeflatedEntriesEndInADataDescriptor) {
-  const std::string zip = ZipOf({{"maru.bmp", Stripes(5000), ZipMethod::Deflate}});
+// Blocks deflated on two threads join into one stream: an odd number of
+// them, and an even one; noise left to the data is stored, stripes are not.
+TEST(ZipRoundTripTest, LargeEntriesReadBackAndDeflateOnlyWhereItPays) {
+  const std::vector<ZipItem> items = {
+      {"stripes-odd.bmp", Stripes(3 * kBlockBytes + 12'345)},
+      {"stripes-even.bmp", Stripes(4 * kBlockBytes)},
+      {"noise.wav", Noise(2 * kBlockBytes + 7), ZipMethod::Deflate, false, true},
+      {"stripes.wav", Stripes(kBlockBytes / 2), ZipMethod::Deflate, false, true},
+      {"empty.wav", "", ZipMethod::Deflate, false, true},
+  };
+  const std::string zip = ZipOf(items);
+  MemorySource source(zip);
+  ZipReader reader(source);
+  ASSERT_EQ(reader.Open(), ZipError::None);
+  ASSERT_EQ(reader.Entries().size(), items.size());
+  const std::uint16_t methods[] = {8, 8, 0, 8, 0};
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const ZipEntry& entry = reader.Entries()[i];
+    SCOPED_TRACE(items[i].name);
+    EXPECT_EQ(entry.method, methods[i]);
+    StringSink content;
+    EXPECT_EQ(reader.Extract(entry, content), ZipError::None);
+    EXPECT_TRUE(content.Bytes() == items[i].content);
+  }
+  EXPECT_LT(reader.Entries()[0].packedSize, items[0].content.size() / 20);
+}
+
+// Each byte is read once; the local header, written first, is then given
+// the real values, as the central record holds them.
+TEST(ZipRoundTripTest, OnASinkThatCanPatchEachByteIsReadOnceAndTheHeaderIsExact) {
+  class CountingSource : public MemorySource {
+   public:
+    using MemorySource::MemorySource;
+    bool ReadAt(std::uint64_t offset, void* out, std::size_t size) override {
+      read += size;
+      return MemorySource::ReadAt(offset, out, size);
+    }
+    std::uint64_t read = 0;
+  };
+  for (ZipMethod method : {ZipMethod::Store, ZipMethod::Deflate}) {
+    const std::string stripes = Stripes(2 * kBlockBytes + 5);
+    CountingSource content(stripes);
+    StringSink sink;
+    ZipWriter writer(sink);
+    ASSERT_EQ(writer.Add({"maru.bmp", false, method}, content), ZipError::None);
+    ASSERT_EQ(writer.Finish(), ZipError::None);
+    const std::string& zip = sink.Bytes();
+    const std::size_t central = CentralOffset(zip);
+    EXPECT_EQ(content.read, stripes.size());
+    EXPECT_EQ(Field(zip, local::kFlags, 2), 0u);
+    EXPECT_EQ(Field(zip, local::kMethod, 2), static_cast<std::uint32_t>(method));
+    for (auto [at, in] : {std::pair{local::kCrc, central::kCrc},
+                          std::pair{local::kPackedSize, central::kPackedSize},
+                          std::pair{local::kSize, central::kSize}}) {
+      EXPECT_EQ(Field(zip, at, 4), Field(zip, central + in, 4)) << at;
+    }
+    EXPECT_EQ(Field(zip, local::kSize, 4), stripes.size());
+    EXPECT_EQ(CentralOffset(zip), local::kName + 8 + Field(zip, local::kPackedSize, 4));
+  }
+}
+
+TEST(ZipRoundTripTest, OnASinkThatCannotPatchDeflatedEntriesEndInADataDescriptor) {
+  const std::string zip = ZipOf<StreamSink>({{"maru.bmp", Stripes(5000), ZipMethod::Deflate}});
   const std::size_t central = CentralOffset(zip);
   EXPECT_EQ(Field(zip, local::kFlags, 2), 8u);
   EXPECT_EQ(Field(zip, local::kSize, 4), 0u);
@@ -88,7 +150,7 @@ TEST(ZipRoundTripTest, NamesAreMadeOnAWindowsHostAndFlaggedOnlyWhenUtf8) {
   const std::size_t first = CentralOffset(zip);
   const std::size_t second = first + central::kName + kItems[6].name.size();
   EXPECT_EQ(Field(zip, first + central::kMadeBy + 1, 1), 0u);  // MS-DOS and Windows
-  EXPECT_EQ(Field(zip, first + central::kFlags, 2), 0x808u);
+  EXPECT_EQ(Field(zip, first + central::kFlags, 2), 0x800u);
   EXPECT_EQ(Field(zip, second + central::kFlags, 2), 0u);
   EXPECT_EQ(zip.substr(second + central::kName, kItems[7].name.size()), kItems[7].name);
 }
@@ -143,9 +205,10 @@ TEST(ZipRoundTripTest, FailuresOfEitherEndAreValues) {
     ZipWriter other(memory);
     EXPECT_EQ(other.Add({"maru.bmp", false, method}, unreadable), ZipError::ReadFailed);
   }
+  // Where the local header cannot be patched, a stored entry is read twice.
   ChangingSource changing(true);
-  StringSink memory;
-  ZipWriter writer(memory);
+  StreamSink stream;
+  ZipWriter writer(stream);
   EXPECT_EQ(writer.Add({"maru.bmp", false, ZipMethod::Store}, changing), ZipError::ReadFailed);
 
   const std::string zip = ZipOf({{"maru.bmp", Stripes(300'000)}});

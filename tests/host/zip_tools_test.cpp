@@ -71,11 +71,22 @@ std::string Stripes(std::size_t bytes) {
 
 const std::string kUtf8Name = "\xe5\x8a\xb9\xe6\x9e\x9c/\xe3\x82\xbd.wav";       // 効果/ソ.wav
 const std::string kCp932Name = "\x95\x5c\x83\x5c/\x83\x5c\x83\x74\x83\x67.bmp";  // 表ソ/ソフト.bmp
+std::string Noise(std::size_t bytes) {
+  std::string noise(bytes, '\0');
+  std::uint32_t seed = 7;
+  for (char& c : noise) c = static_cast<char>((seed = seed * 1664525u + 1013904223u) >> 24);
+  return noise;
+}
+
+// A bitmap of several blocks, deflated on two threads, and noise that the
+// writer, left to decide, stores.
 const std::vector<ZipItem> kOurs = {
     {"set.nam", "set file\r\n", ZipMethod::Store},
     {"maru1.bmp", Stripes(100'000), ZipMethod::Deflate},
     {kUtf8Name, "sound", ZipMethod::Deflate, true},
     {kCp932Name, "picture", ZipMethod::Store},
+    {"big.bmp", Stripes(3 * kBlockBytes + 100), ZipMethod::Deflate},
+    {"noise.wav", Noise(kBlockBytes + 3), ZipMethod::Deflate, false, true},
 };
 
 // For each entry: flags, the host that made it, the name's bytes in hex, and
@@ -116,14 +127,16 @@ TEST(ZipToolsTest, UnzipBsdtarAndPythonAcceptWhatTheCoreWrites) {
             "0 0 " +
                 Hex("set.nam") +
                 " 10\n"
-                "8 0 " +
+                "0 0 " +
                 Hex("maru1.bmp") +
                 " 100000\n"
-                "2056 0 " +
+                "2048 0 " +
                 Hex(kUtf8Name) +
                 " 5\n"
                 "0 0 " +
-                Hex(kCp932Name) + " 7\n");
+                Hex(kCp932Name) + " 7\n" + "0 0 " + Hex("big.bmp") + " " +
+                std::to_string(3 * kBlockBytes + 100) + "\n" + "0 0 " + Hex("noise.wav") + " " +
+                std::to_string(kBlockBytes + 3) + "\n");
 }
 
 // Zips as Python's zipfile, Info-ZIP's zip and Explorer make them; the same

@@ -52,6 +52,7 @@ struct PackEntry {
   std::string content;
   std::uint16_t method;
   bool utf8;
+  std::uint64_t packedSize;
 };
 
 // Every entry of a zip by name, read back through the reader.
@@ -68,7 +69,7 @@ std::map<std::string, PackEntry> PackEntries(const std::string& pack) {
     for (const ZipEntry& entry : zip.Entries()) {
       StringSink sink;
       EXPECT_EQ(zip.Extract(entry, sink), ZipError::None) << entry.name;
-      entries[entry.name] = {sink.Bytes(), entry.method, entry.utf8};
+      entries[entry.name] = {sink.Bytes(), entry.method, entry.utf8, entry.packedSize};
     }
   }
   CloseHandle(file);
@@ -204,11 +205,14 @@ TEST_F(PackTest, APackSavedOnOnePcAppliesEveryRowOnAnother) {
       "efxtune_files/tune.mid",   setEntry};
   std::sort(expectedNames.begin(), expectedNames.end());
   ASSERT_EQ(names, expectedNames);
-  EXPECT_EQ(entries.at(nekoEntry).method, 0) << "a JPEG is stored";
   EXPECT_EQ(entries.at(nekoEntry).content, photo);
   EXPECT_EQ(entries.at("efxtune_files/neko.bmp").method, 8) << "a bitmap is deflated";
-  EXPECT_EQ(entries.at(soundEntry).method, 8);
-  EXPECT_EQ(entries.at("efxtune_files/tune.mid").method, 8);
+  // Deflate where it saves a tenth at least, judged on the data.
+  for (const auto& [name, entry] : entries) {
+    if (entry.method == 8) {
+      EXPECT_LE(entry.packedSize * 10, entry.content.size() * 9) << name;
+    }
+  }
   SetTableArray packed = before;
   const std::string copies[5] = {Ansi(L"ねこ.jpg"), Ansi(L"正解 ソフト.wav"), "neko.bmp",
                                  "tune.mid", "NEKO-2.bmp"};

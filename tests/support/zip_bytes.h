@@ -34,14 +34,28 @@ struct ZipItem {
   std::string content;
   ZipMethod method = ZipMethod::Deflate;
   bool utf8 = false;
+  bool deflateOnlyIfItPays = false;
 };
 
-inline std::string ZipOf(const std::vector<ZipItem>& items) {
-  StringSink sink;
+// Memory that, as a pipe, cannot be written again.
+class StreamSink : public ByteSink {
+ public:
+  bool Write(const void* data, std::size_t size) override { return bytes_.Write(data, size); }
+  const std::string& Bytes() const { return bytes_.Bytes(); }
+
+ private:
+  StringSink bytes_;
+};
+
+template <class Sink = StringSink>
+std::string ZipOf(const std::vector<ZipItem>& items) {
+  Sink sink;
   ZipWriter writer(sink);
   for (const auto& item : items) {
     MemorySource content(item.content);
-    EXPECT_EQ(writer.Add({item.name, item.utf8, item.method}, content), ZipError::None);
+    ZipEntryInfo info{item.name, item.utf8, item.method};
+    info.deflateOnlyIfItPays = item.deflateOnlyIfItPays;
+    EXPECT_EQ(writer.Add(info, content), ZipError::None);
   }
   EXPECT_EQ(writer.Finish(), ZipError::None);
   return sink.Bytes();

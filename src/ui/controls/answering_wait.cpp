@@ -4,6 +4,8 @@
 #include <optional>
 #include <thread>
 
+#include "ui/controls/progress_window.h"
+
 namespace efx::ui {
 namespace {
 
@@ -34,9 +36,11 @@ std::optional<int> HandleMessages() {
   return quit;
 }
 
-}  // namespace
+constexpr DWORD kProgressShownMs = 100;
 
-void RunWhileAnswering(HWND window, const std::function<void()>& work) {
+// tick, when given, runs every kProgressShownMs while work goes on.
+void RunAnswering(HWND window, const std::function<void()>& work,
+                  const std::function<void()>& tick) {
   Event done;
   std::exception_ptr failure;
   std::thread worker([&] {
@@ -50,13 +54,48 @@ void RunWhileAnswering(HWND window, const std::function<void()>& work) {
   const BOOL wasDisabled = EnableWindow(window, FALSE);
   std::optional<int> quit;
   const HANDLE events[] = {done.Get()};
-  while (MsgWaitForMultipleObjects(1, events, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
-    if (std::optional<int> asked = HandleMessages()) quit = asked;
+  const DWORD wait = tick ? kProgressShownMs : INFINITE;
+  ULONGLONG ticked = GetTickCount64();
+  for (DWORD woke;
+       (woke = MsgWaitForMultipleObjects(1, events, FALSE, wait, QS_ALLINPUT)) != WAIT_OBJECT_0;) {
+    if (woke == WAIT_OBJECT_0 + 1) {
+      if (std::optional<int> asked = HandleMessages()) quit = asked;
+    } else if (woke != WAIT_TIMEOUT) {
+      break;
+    }
+    if (tick && GetTickCount64() - ticked >= kProgressShownMs) {
+      tick();
+      ticked = GetTickCount64();
+    }
   }
   worker.join();
   if (!wasDisabled) EnableWindow(window, TRUE);
   if (quit) PostQuitMessage(*quit);
   if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+void RunWhileAnswering(HWND window, const std::function<void()>& work) {
+  RunAnswering(window, work, nullptr);
+}
+
+void RunWithProgress(HWND window, const wchar_t* doing, WorkProgress& progress,
+                     const std::function<void()>& work) {
+  ProgressWindow* shown = nullptr;
+  const auto hide = [&] {
+    if (shown) shown->Hide();
+  };
+  try {
+    RunAnswering(window, work, [&] {
+      if (!shown) shown = &ProgressWindow::Show(window, doing, progress);
+      shown->Update();
+    });
+  } catch (...) {
+    hide();
+    throw;
+  }
+  hide();
 }
 
 }  // namespace efx::ui

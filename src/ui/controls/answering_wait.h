@@ -5,11 +5,19 @@
 
 #include <functional>
 
+#include "system/work_progress.h"
+
 namespace efx::ui {
 
 // Runs work on a thread of its own and handles this thread's messages until
 // it ends, window disabled so that no handler of it runs meanwhile. What work
 // throws is thrown here. A quit asked for meanwhile is passed on.
 void RunWhileAnswering(HWND window, const std::function<void()>& work);
+
+// The same, with a window over it that says what is being done, shows
+// progress as work counts it, and offers a cancel that sets its flag; work
+// is waited for after a cancel too.
+void RunWithProgress(HWND window, const wchar_t* doing, WorkProgress& progress,
+                     const std::function<void()>& work);
 
 }  // namespace efx::ui

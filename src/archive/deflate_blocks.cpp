@@ -1,0 +1,62 @@
+#include "archive/deflate_blocks.h"
+
+#include <algorithm>
+
+namespace efx {
+namespace {
+
+constexpr std::size_t kWindowBytes = 32 * 1024;
+
+Bytef* BytesOf(std::string_view text) {
+  return reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+}
+
+}  // namespace
+
+Deflater::Deflater() {
+  ok_ = deflateInit2(&stream_, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+}
+
+Deflater::~Deflater() {
+  if (ok_) deflateEnd(&stream_);
+}
+
+bool BlockReader::Next(std::string& block) {
+  const auto part = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, size_ - done_));
+  block.resize(part);
+  if (part > 0 && !data_.ReadAt(done_, block.data(), part)) return false;
+  crc_ = crc32(crc_, BytesOf(block), static_cast<uInt>(part));
+  done_ += part;
+  return true;
+}
+
+bool DeflateBlock(Deflater& deflater, std::string_view before, std::string_view block, bool last,
+                  std::string& out) {
+  z_stream& stream = deflater.Stream();
+  if (!deflater.Ok() || deflateReset(&stream) != Z_OK) return false;
+  const std::string_view window =
+      before.substr(before.size() - std::min(before.size(), kWindowBytes));
+  if (!window.empty() &&
+      deflateSetDictionary(&stream, BytesOf(window), static_cast<uInt>(window.size())) != Z_OK) {
+    return false;
+  }
+  stream.next_in = BytesOf(block);
+  stream.avail_in = static_cast<uInt>(block.size());
+  out.resize(deflateBound(&stream, static_cast<uLong>(block.size())) + 16);
+  std::size_t produced = 0;
+  const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+  for (;;) {
+    stream.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+    stream.avail_out = static_cast<uInt>(out.size() - produced);
+    const int result = deflate(&stream, flush);
+    produced = out.size() - stream.avail_out;
+    if (result == Z_STREAM_ERROR) return false;
+    if (stream.avail_out > 0 && (!last || result == Z_STREAM_END)) break;
+    if (stream.avail_out > 0) return false;  // no way on
+    out.resize(out.size() * 2);
+  }
+  out.resize(produced);
+  return true;
+}
+
+}  // namespace efx

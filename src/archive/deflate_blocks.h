@@ -1,0 +1,56 @@
+#pragma once
+// An entry's content read once, a block at a time, with its CRC-32, and
+// deflated in blocks that two threads compress side by side into one raw
+// deflate stream, as pigz does. OS-free.
+#include <zlib.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "archive/byte_stream.h"
+
+namespace efx {
+
+inline constexpr std::size_t kBlockBytes = 1 << 20;
+
+// A raw deflate stream at zlib's fastest level: what a pack deflates
+// (bitmaps, wave files) shrinks nearly as much as at the default level, at
+// several times the speed.
+class Deflater {
+ public:
+  Deflater();
+  ~Deflater();
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+  bool Ok() const { return ok_; }
+  z_stream& Stream() { return stream_; }
+
+ private:
+  z_stream stream_{};
+  bool ok_ = false;
+};
+
+class BlockReader {
+ public:
+  explicit BlockReader(ByteSource& data) : data_(data), size_(data.Size()) {}
+  // The next block (empty at the end); false when a read fails.
+  bool Next(std::string& block);
+  bool AtEnd() const { return done_ == size_; }
+  std::uint32_t Crc() const { return static_cast<std::uint32_t>(crc_); }
+
+ private:
+  ByteSource& data_;
+  std::uint64_t size_;
+  std::uint64_t done_ = 0;
+  uLong crc_ = crc32(0, nullptr, 0);
+};
+
+// One block as a piece of a raw deflate stream: primed with the end of the
+// block before it, ended on a byte boundary (a sync flush) unless it is the
+// last, so that pieces made apart join into one stream. False when zlib
+// fails.
+bool DeflateBlock(Deflater& deflater, std::string_view before, std::string_view block, bool last,
+                  std::string& out);
+
+}  // namespace efx

@@ -1,0 +1,39 @@
+#pragma once
+// A small window over its owner, as Windows' own copy shows one: what is
+// being done, a bar of how far it has come, the bytes, and a cancel button.
+#include <windows.h>
+
+#include "system/work_progress.h"
+
+namespace efx::ui {
+
+inline constexpr wchar_t kProgressCaption[] = L"書込み";
+inline constexpr wchar_t kProgressCancelling[] = L"キャンセルしています…";
+
+// Made once, owned by the application's window, and hidden after each use:
+// under Wine the end of a top-level window waits 2 s on the desktop.
+class ProgressWindow {
+ public:
+  // Shown, centred on over; its cancel button sets progress.cancelled.
+  static ProgressWindow& Show(HWND over, const wchar_t* doing, WorkProgress& progress);
+  ProgressWindow(const ProgressWindow&) = delete;
+  ProgressWindow& operator=(const ProgressWindow&) = delete;
+
+  // Shows progress as it is now.
+  void Update();
+  void Hide();
+
+ private:
+  ProgressWindow();
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void Cancel();
+
+  WorkProgress* progress_ = nullptr;
+  HWND window_ = nullptr;
+  HWND doing_ = nullptr;
+  HWND bar_ = nullptr;
+  HWND bytes_ = nullptr;
+  HWND cancel_ = nullptr;
+};
+
+}  // namespace efx::ui

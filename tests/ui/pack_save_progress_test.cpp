@@ -1,0 +1,181 @@
+// Saving a pack on the real window while a read of one of its files waits,
+// as on a share: the window answers throughout, shows how far the save has
+// come, and a cancel keeps the old pack and the file it names.
+#include <windows.h>
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "form_actions.h"
+#include "model/effect_set.h"
+#include "model/set_file.h"
+#include "support/blocking_disk.h"
+#include "support/test_media.h"
+
+namespace efx::test {
+namespace {
+
+constexpr Field kMediaFields[] = {Field::CorrectImage, Field::CorrectSound, Field::WrongImage,
+                                  Field::WrongSound, Field::NormalImage};
+constexpr double kLongestAnswerSeconds = 0.2;
+
+double Seconds() {
+  return GetTickCount64() / 1000.0;
+}
+
+HWND FindProgressWindow() {
+  HWND window = nullptr;
+  while ((window = FindWindowExW(nullptr, window, L"EfxProgress", nullptr))) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid == GetCurrentProcessId() && IsWindowVisible(window)) return window;
+  }
+  return nullptr;
+}
+
+HWND ChildOfClass(HWND parent, const wchar_t* windowClass) {
+  return FindWindowExW(parent, nullptr, windowClass, nullptr);
+}
+
+// What a person at the screen sees of the save while a read waits, found by a
+// thread of its own that also times the window's answers until the save ends.
+class SaveWatch {
+ public:
+  // While the held read waits and the window shows progress, act runs on the
+  // progress window; then the held name is released (after 10 s in any case,
+  // so that a save that shows nothing still ends).
+  SaveWatch(HWND form, const BlockingDisk& disk, const std::string& name,
+            std::function<void(HWND)> act)
+      : thread_([=, this, &disk] {
+          std::thread answers([&] {
+            // While the progress window shows, from 0.1 s into the save to
+            // its end (Wine's file dialog before it may keep the window
+            // waiting 2 s as it closes).
+            BlockingDisk::WaitUntil([] { return FindProgressWindow() != nullptr; });
+            while (!ended_ && FindProgressWindow()) {
+              const double start = Seconds();
+              DWORD_PTR result = 0;
+              SendMessageTimeoutW(form, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result);
+              longest_ = std::max(longest_.load(), Seconds() - start);
+              Sleep(10);
+            }
+          });
+          HWND shown = nullptr;
+          BlockingDisk::WaitUntil([&] {
+            shown = FindProgressWindow();
+            if (!shown || disk.State().reading < 1) return false;
+            barWhileHeld_ = static_cast<int>(
+                SendMessageW(ChildOfClass(shown, L"EfxProgressBar"), PBM_GETPOS, 0, 0));
+            return barWhileHeld_ > 0;
+          });
+          if (shown && barWhileHeld_ > 0) act(shown);
+          disk.Release(name);
+          BlockingDisk::WaitUntil([&] { return saved_.load(); });
+          ended_ = true;
+          answers.join();
+          done_ = true;
+        }) {}
+  ~SaveWatch() { Finish(); }
+  // Called on the window's thread, which answers the last message meanwhile.
+  void Finish() {
+    saved_ = true;
+    while (!done_) Pump(nullptr, 10);
+    if (thread_.joinable()) thread_.join();
+  }
+  int BarWhileHeld() const { return barWhileHeld_; }
+  double LongestAnswer() const { return longest_; }
+
+ private:
+  std::atomic<bool> saved_{false}, ended_{false}, done_{false};
+  std::atomic<int> barWhileHeld_{0};
+  std::atomic<double> longest_{0};
+  std::thread thread_;
+};
+
+class PackSaveTest : public FormTest {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(disk_.Root().empty()) << "scripts/test.sh provides EFX_BLOCKING_DISK";
+    name_ = disk_.NewBlockedName();
+  }
+  std::string Path(const std::string& name) const { return folder_.Dir() + name; }
+  // Set 1 names a photo here, then a recording whose reads wait; no other row
+  // names a file.
+  void NamePhotoThenHeldRecording() {
+    for (int set = 0; set < kSetCount; ++set) {
+      for (Field field : kMediaFields) SetAt(set)[field].Assign("");
+    }
+    std::string photo(1 << 20, '\0');
+    for (std::size_t i = 0; i < photo.size(); ++i) photo[i] = static_cast<char>(i * 7919 >> 3);
+    WriteBytes(Path("photo.jpg"), photo);
+    SetAt(1)[Field::CorrectImage].Assign(Path("photo.jpg"));
+    SetAt(1)[Field::CorrectSound].Assign(disk_.Held(name_, "voice.m4a"));
+  }
+  bool AnyTemporaryFileLeft() const {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(Path("~*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return true;
+  }
+
+  BlockingDisk disk_;
+  std::string name_;
+};
+
+TEST_F(PackSaveTest, TheWindowAnswersAndShowsProgressWhileAReadOfThePackWaits) {
+  Open();
+  NamePhotoThenHeldRecording();
+  std::wstring bytesShown;
+  SaveWatch watch(Form(), disk_, name_, [&](HWND shown) {
+    bytesShown = TextOf(FindWindowExW(shown, ChildOfClass(shown, L"STATIC"), L"STATIC", nullptr));
+  });
+
+  PressAndChoose(C("Button10"), Path("room.zip"));
+  watch.Finish();
+
+  EXPECT_GT(watch.BarWhileHeld(), 0) << "no progress shown while the recording's read waited";
+  EXPECT_LT(watch.BarWhileHeld(), 1000);
+  EXPECT_NE(bytesShown.find(L" MB / "), std::wstring::npos) << "bytes shown: " << bytesShown;
+  EXPECT_LT(watch.LongestAnswer(), kLongestAnswerSeconds);
+  EXPECT_EQ(SetFileName, Path("room.zip"));
+  EXPECT_EQ(AnsiTextOf(C("Edit1")), Path("room.zip"));
+  EXPECT_NE(ReadBytes(Path("room.zip")).find(ReadBytes(TestMedia("voice.m4a"))), std::string::npos)
+      << "the recording read after the wait is in the pack";
+  EXPECT_EQ(FindProgressWindow(), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(Form()));
+}
+
+TEST_F(PackSaveTest, ACancelWhileAReadWaitsKeepsTheOldPackAndTheFileNamed) {
+  Open();
+  const std::string old = "the teacher's old pack, byte for byte";
+  WriteBytes(Path("room.zip"), old);
+  const std::string named = SetFileName;
+  const std::string shownName = AnsiTextOf(C("Edit1"));
+  NamePhotoThenHeldRecording();
+  std::wstring saying;
+  SaveWatch watch(Form(), disk_, name_, [&](HWND shown) {
+    SendMessageW(GetDlgItem(shown, IDCANCEL), BM_CLICK, 0, 0);
+    saying = TextOf(ChildOfClass(shown, L"STATIC"));
+  });
+
+  PressAndChoose(C("Button10"), Path("room.zip"));
+  watch.Finish();
+
+  EXPECT_EQ(saying, L"キャンセルしています…");
+  EXPECT_LT(watch.LongestAnswer(), kLongestAnswerSeconds);
+  EXPECT_EQ(ReadBytes(Path("room.zip")), old);
+  EXPECT_EQ(SetFileName, named);
+  EXPECT_EQ(AnsiTextOf(C("Edit1")), shownName);
+  EXPECT_FALSE(AnyTemporaryFileLeft());
+  EXPECT_EQ(FindProgressWindow(), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(Form()));
+}
+
+}  // namespace
+}  // namespace efx::test
