@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "model/apply_set.h"
 #include "model/effect_set.h"
@@ -22,6 +23,22 @@ namespace {
 
 using test::ReadBytes;
 using test::WriteBytes;
+
+// A field, and where it is found.
+struct Located {
+  std::string field;
+  std::string path;
+  FieldPlace place;
+};
+
+void ExpectLocated(const std::vector<Located>& cases) {
+  for (const Located& c : cases) {
+    SCOPED_TRACE(c.field);
+    const FieldFile found = LocateFieldFile(c.field);
+    EXPECT_EQ(found.path, c.path);
+    EXPECT_EQ(found.place, c.place);
+  }
+}
 
 // The drill's folder and, beside it, the folder a set file was carried to
 // with its files; the teacher's own folder is gone.
@@ -57,12 +74,7 @@ TEST_F(FieldFileTest, EachFieldIsFoundWhereTheRuleSays) {
   CreateDirectoryA((carried_ + "sub").c_str(), nullptr);
   WriteBytes(carried_ + "sub\\inu.wav", "carried inu");
   CreateDirectoryA((carried_ + "folder.bmp").c_str(), nullptr);
-  struct Case {
-    std::string field;
-    std::string path;
-    FieldPlace place;
-  };
-  const Case cases[] = {
+  const std::vector<Located> cases = {
       {"seikai.bmp", drill_ + "seikai.bmp", FieldPlace::Stored},
       {folder_.Dir() + "here.wav", folder_.Dir() + "here.wav", FieldPlace::Stored},
       {"neko.jpg", carried_ + "neko.jpg", FieldPlace::BesideSetFile},
@@ -76,13 +88,8 @@ TEST_F(FieldFileTest, EachFieldIsFoundWhereTheRuleSays) {
       {teacher_, teacher_, FieldPlace::Missing},
       {"", drill_, FieldPlace::Missing},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.field);
-    const FieldFile found = LocateFieldFile(c.field);
-    EXPECT_EQ(found.path, c.path);
-    EXPECT_EQ(found.place, c.place);
-    EXPECT_EQ(FieldFilePath(c.field), c.path);
-  }
+  ExpectLocated(cases);
+  for (const Located& c : cases) EXPECT_EQ(FieldFilePath(c.field), c.path) << c.field;
 }
 
 // The carried folder as a pack unpacked, its set file one folder deep: its
@@ -101,12 +108,7 @@ TEST_F(FieldFileTest, APacksRelativeFieldsAreFoundInsideThePackAlone) {
   WriteBytes(folder_.Dir() + "x.jpg", "outside");
   WriteBytes(carried_ + "pics\\neko.jpg", "packed neko");
   WriteBytes(drill_ + "neko.jpg", "drill's neko");
-  struct Case {
-    std::string field;
-    std::string path;
-    FieldPlace place;
-  };
-  const Case cases[] = {
+  const std::vector<Located> cases = {
       {"seikai.bmp", drill_ + "seikai.bmp", FieldPlace::Stored},
       {"seikai.wav", SetFileFolder + "seikai.wav", FieldPlace::BesideSetFile},
       {"..\\pics\\neko.jpg", carried_ + "pics\\neko.jpg", FieldPlace::BesideSetFile},
@@ -119,12 +121,7 @@ TEST_F(FieldFileTest, APacksRelativeFieldsAreFoundInsideThePackAlone) {
       {"..\\pics\\neko.jpg:x", "", FieldPlace::Missing},
       {"..\\pics\\con.jpg", "", FieldPlace::Missing},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.field);
-    const FieldFile found = LocateFieldFile(c.field);
-    EXPECT_EQ(found.path, c.path);
-    EXPECT_EQ(found.place, c.place);
-  }
+  ExpectLocated(cases);
 }
 
 TEST_F(FieldFileTest, NothingIsFoundBesideASetFileBeforeOneIsLoaded) {
