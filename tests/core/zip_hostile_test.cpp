@@ -16,8 +16,10 @@ const std::string kZeros(1 << 20, '\0');
 std::string Stored(const std::string& name = "maru.bmp") {
   return ZipOf({{name, kPicture, ZipMethod::Store}});
 }
+// Written as to a pipe: the local header defers to the data descriptor, so
+// only the central record says what the data must come to.
 std::string Deflated(const std::string& content = kPicture) {
-  return ZipOf({{"maru.bmp", content, ZipMethod::Deflate}});
+  return ZipOf<StreamSink>({{"maru.bmp", content, ZipMethod::Deflate}});
 }
 
 // Changes one field in both headers of a one-entry zip.
