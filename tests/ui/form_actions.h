@@ -84,15 +84,21 @@ inline void PressAndCancel(HWND button) {
   PressWithDialog(button, [](HWND dialog) { Cancel(dialog); });
 }
 
-// A visible dialog-class window of this process with that caption.
-inline HWND FindBox(const wchar_t* caption) {
-  HWND box = nullptr;
-  while ((box = FindWindowExW(nullptr, box, L"#32770", caption))) {
+// A visible top-level window of this process of that class and caption (any
+// caption when none is given).
+inline HWND FindOwnWindow(const wchar_t* className, const wchar_t* caption = nullptr) {
+  HWND window = nullptr;
+  while ((window = FindWindowExW(nullptr, window, className, caption))) {
     DWORD pid = 0;
-    GetWindowThreadProcessId(box, &pid);
-    if (pid == GetCurrentProcessId() && IsWindowVisible(box)) return box;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid == GetCurrentProcessId() && IsWindowVisible(window)) return window;
   }
   return nullptr;
+}
+
+// A visible dialog-class window of this process with that caption.
+inline HWND FindBox(const wchar_t* caption) {
+  return FindOwnWindow(L"#32770", caption);
 }
 
 // Waits on its own thread for the box captioned caption and hands it to

@@ -29,13 +29,7 @@ double Seconds() {
 }
 
 HWND FindProgressWindow() {
-  HWND window = nullptr;
-  while ((window = FindWindowExW(nullptr, window, L"EfxProgress", nullptr))) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    if (pid == GetCurrentProcessId() && IsWindowVisible(window)) return window;
-  }
-  return nullptr;
+  return FindOwnWindow(L"EfxProgress");
 }
 
 HWND ChildOfClass(HWND parent, const wchar_t* windowClass) {
