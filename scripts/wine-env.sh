@@ -56,6 +56,17 @@ wine_env_start() {
   local fonts="$WINEPREFIX/drive_c/windows/Fonts"
   [ -f "$fonts/marlett.ttf" ] || cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
   network_drive_define
+  unmanaged_windows_define
+}
+
+# No window manager runs on the virtual display, yet Wine, taking its windows
+# for managed ones, waits 2 s for one each time a window is hidden (a dialog
+# closed, a box answered). Drawing the frames itself, Wine waits for nothing.
+unmanaged_windows_define() {
+  local key='HKCU\Software\Wine\X11 Driver'
+  /usr/lib/wine/wine64 reg query "$key" /v Managed 2>/dev/null </dev/null | grep -q 'REG_SZ *N' &&
+    return 0
+  /usr/lib/wine/wine64 reg add "$key" /v Managed /d N /f >/dev/null 2>&1 </dev/null
 }
 
 # Drive N: is a network drive, as a share is on Windows: blocking_disk_mount
