@@ -15,6 +15,8 @@ if(EFX_TESTS)
   add_executable(tests_core_host ${core_tests})
   target_include_directories(tests_core_host PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(tests_core_host PRIVATE efx_core GTest::gtest_main GTest::gmock)
+  target_precompile_headers(tests_core_host PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string>
+    <vector>)
   # Some expectations are the encoders' own output, made fresh for each run.
   add_test(NAME test_media
     COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/make_test_media.sh ${CMAKE_BINARY_DIR}/test-media)

@@ -29,6 +29,12 @@ configure_file(${CMAKE_SOURCE_DIR}/docs/README-ja.txt ${CMAKE_BINARY_DIR}/docs/R
 add_library(efxplanted SHARED ${CMAKE_SOURCE_DIR}/tests/dlls/planted.cpp)
 set_target_properties(efxplanted PROPERTIES PREFIX "")
 
+# Three quarters of a test file's compile was windows.h and GoogleTest: one
+# precompiled header, made once, serves every suite.
+set(EFX_TEST_PCH_OWNER)
+set(EFX_TEST_PCH <windows.h> <gtest/gtest.h> <gmock/gmock.h> <algorithm> <functional> <memory>
+  <optional> <string> <vector>)
+
 # One test executable per folder of tests/.
 foreach(suite core model startup controls ui e2e)
   file(GLOB suite_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${suite}/*.cpp)
@@ -39,6 +45,12 @@ foreach(suite core model startup controls ui e2e)
     ${CMAKE_SOURCE_DIR}/tests/support/code_page_check.cpp)
   target_include_directories(tests_${suite} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(tests_${suite} PRIVATE efx_win GTest::gtest_main GTest::gmock)
+  if(EFX_TEST_PCH_OWNER)
+    target_precompile_headers(tests_${suite} REUSE_FROM ${EFX_TEST_PCH_OWNER})
+  else()
+    target_precompile_headers(tests_${suite} PRIVATE ${EFX_TEST_PCH})
+    set(EFX_TEST_PCH_OWNER tests_${suite})
+  endif()
   if(EFX_TOOL_TARGETS)
     add_dependencies(tests_${suite} ${EFX_TOOL_TARGETS} efxtune)
   endif()
