@@ -39,8 +39,8 @@ void Write(const std::string& path, const std::string& bytes) {
 std::string Wave() {
   const int samples = 800;
   std::string wave = "RIFF    WAVEfmt ";
-  const unsigned char format[] = {16, 0, 0, 0, 1, 0, 1, 0, 0x40, 0x1F, 0, 0,
-                                  0x40, 0x1F, 0, 0, 1, 0, 8, 0};
+  const unsigned char format[] = {16, 0, 0,    0,    1, 0, 1, 0, 0x40, 0x1F,
+                                  0,  0, 0x40, 0x1F, 0, 0, 1, 0, 8,    0};
   wave.append(reinterpret_cast<const char*>(format), sizeof format);
   wave += "data";
   for (int shift : {0, 8, 16, 24}) wave += static_cast<char>((samples >> shift) & 0xFF);
@@ -119,8 +119,8 @@ int main(int argc, char** argv) {
   std::vector<double> held, plain;
   int extra = 0;
   for (int run = 0; run < runs; ++run) {
-    const std::string name = "quit" + std::to_string(GetCurrentProcessId()) + "." +
-                             std::to_string(GetTickCount64());
+    const std::string name =
+        "quit" + std::to_string(GetCurrentProcessId()) + "." + std::to_string(GetTickCount64());
     const std::string file = std::string(disk) + "\\held\\" + name + "\\stereo.mp3";
     const double a = TimeOneQuit(base + "\\h" + std::to_string(run), file, extra);
     GetFileAttributesA((std::string(disk) + "\\release." + name).c_str());
@@ -129,8 +129,9 @@ int main(int argc, char** argv) {
     if (a >= 0) held.push_back(a);
     if (b >= 0) plain.push_back(b);
   }
-  std::printf("median of %d runs, OK to process end: held read %.3f s (%zu ended), "
-              "no sound %.3f s (%zu ended); files left beside the sound and record: %d\n",
-              runs, Median(held), held.size(), Median(plain), plain.size(), extra);
+  std::printf(
+      "median of %d runs, OK to process end: held read %.3f s (%zu ended), "
+      "no sound %.3f s (%zu ended); files left beside the sound and record: %d\n",
+      runs, Median(held), held.size(), Median(plain), plain.size(), extra);
   return 0;
 }
