@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,18 @@ int FilesIn(const std::string& folder) {
   } while (FindNextFileA(search, &found));
   FindClose(search);
   return count;
+}
+
+// The disk's count of reads waiting now; -1 when unknown.
+int ReadsWaiting(const std::string& disk) {
+  HANDLE file = CreateFileA((disk + "\\state").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  char text[128] = {};
+  DWORD got = 0;
+  ReadFile(file, text, sizeof text - 1, &got, nullptr);
+  CloseHandle(file);
+  const char* reading = std::strstr(text, "reading=");
+  return reading ? std::atoi(reading + 8) : -1;
 }
 
 bool PressF4In(const RemoteForm1& form, HWND box) {
@@ -123,9 +136,12 @@ int main(int argc, char** argv) {
         "quit" + std::to_string(GetCurrentProcessId()) + "." + std::to_string(GetTickCount64());
     const std::string file = std::string(disk) + "\\held\\" + name + "\\stereo.mp3";
     const double a = TimeOneQuit(base + "\\h" + std::to_string(run), file, extra);
+    const int waiting = ReadsWaiting(disk);
     GetFileAttributesA((std::string(disk) + "\\release." + name).c_str());
     const double b = TimeOneQuit(base + "\\p" + std::to_string(run), "", extra);
-    std::printf("run %d: held read %.3f s, no sound %.3f s\n", run + 1, a, b);
+    std::printf(
+        "run %d: held read %.3f s (reads still waiting after the end: %d), no sound %.3f s\n",
+        run + 1, a, waiting, b);
     if (a >= 0) held.push_back(a);
     if (b >= 0) plain.push_back(b);
   }
