@@ -55,6 +55,14 @@ foreach(bench_source IN LISTS EFX_WIN_BENCHES)
   target_link_libraries(${bench} PRIVATE efx_win)
 endforeach()
 
+# The quit benchmark drives efxtune.exe as the end-to-end tests do.
+if(TARGET quit_bench)
+  target_sources(quit_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/e2e/remote_ui.cpp
+                                    ${CMAKE_SOURCE_DIR}/tests/e2e/remote_form1.cpp)
+  target_include_directories(quit_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  add_dependencies(quit_bench efxtune)
+endif()
+
 # The start-up benchmark's yardstick window is linked as efxtune is.
 if(TARGET minimal_window AND TARGET startup_bench)
   set_target_properties(minimal_window PROPERTIES WIN32_EXECUTABLE ON)

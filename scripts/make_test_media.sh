@@ -185,3 +185,5 @@ rm mono.wav stereo.wav tone48.wav
 
 # Zips as Explorer and others make them, hostile ones among them.
 python3 "$(dirname "$(readlink -f "$0")")/make_test_packs.py" packs
+# The same pack at the top, where the disk out of reach serves it.
+cp packs/explorer.zip explorer.zip

@@ -81,7 +81,9 @@ void TForm1::Button10Click() {
     ReportFilesCopied(copied);
     return;
   }
-  const std::vector<FieldRow> dropped = RowsASaveWouldDrop(*path);
+  // The old pack may lie on a share that does not answer.
+  std::vector<FieldRow> dropped;
+  RunWhileAnswering(Handle(), [&] { dropped = RowsASaveWouldDrop(*path); });
   if (!ConfirmDroppingRows(dropped)) return;
   SavePackShowingProgress(*path, dropped);
 }

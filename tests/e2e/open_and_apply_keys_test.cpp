@@ -7,6 +7,7 @@
 #include <array>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "controls/media_fixtures.h"
 #include "e2e/remote_form1.h"
@@ -176,6 +177,44 @@ TEST_F(KeysTest, F4OnASoundOfAShareThatStoppedAnsweringHoldsNeitherTheWindowNorI
   EXPECT_TRUE(run.WaitForExit(code)) << "the program did not end";
   EXPECT_EQ(code, 0u);
   disk.Release(name);
+}
+
+// The same held read, then another sound, then the quit button and OK: the
+// program ends while the read still waits, and the start folder holds the
+// teacher's files and the record only.
+TEST_F(KeysTest, AConfirmedQuitEndsTheProgramWhileASoundOfAShareIsStillBeingRead) {
+  BlockingDisk disk;
+  ASSERT_FALSE(disk.Root().empty()) << "scripts/test.sh provides EFX_BLOCKING_DISK";
+  const std::string name = disk.NewBlockedName();
+  const int readingBefore = disk.State().reading;
+  Process run(InBuildDir("efxtune.exe"), start_.Path());
+  ASSERT_TRUE(run.Started()) << GetLastError();
+  RemoteForm1 form(WaitForTopWindow(run.Id(), nullptr, kForm1Caption));
+  ASSERT_EQ(form.Missing(), "");
+  DWORD thread = GetWindowThreadProcessId(form.form, nullptr);
+  HWND heldBox = form.fieldBoxes[4];
+  const std::string held = disk.Held(name, "stereo.mp3");
+  Type(heldBox, std::wstring(held.begin(), held.end()));
+  ASSERT_TRUE(WaitForAnsiText(heldBox, held));
+  for (HWND box : {heldBox, form.fieldBoxes[2]}) {
+    ClickAt(box, {4, 4});
+    ASSERT_TRUE(WaitUntil([&] { return FocusOf(thread) == box; }));
+    ASSERT_TRUE(PressRealKey(form.form, VK_F4));
+    ASSERT_TRUE(WaitUntil([&] { return disk.State().reading == readingBefore + 1; }))
+        << "F4 started no read";
+  }
+  Press(form.Button1);
+  MessageBoxView question = WaitForMessageBox(run.Id(), L"警告");
+  ASSERT_NE(question.box, nullptr);
+  ASSERT_EQ(disk.State().reading, readingBefore + 1) << "the read no longer waits";
+  Press(ChildWithText(question.box, L"Button", L"OK"));
+  DWORD code = 1;
+  EXPECT_TRUE(run.WaitForExit(code)) << "the program waited for the read";
+  disk.Release(name);
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(FilesIn(start_.Dir()),
+            (std::vector<std::string>{"machigai.bmp", "machigai.wav", "mascotd.bmp", "seikai.bmp",
+                                      "seikai.wav", "teacher.ini"}));
 }
 
 }  // namespace

@@ -154,6 +154,33 @@ TEST_F(RecordFaultsTest, AQuitKeepsARecordWhoseOpenTimedOutUntilAnotherIsTaken) 
   }
 }
 
+// A confirmed quit while the recorded set file's open still waits ends the
+// program at once, keeps that record, and leaves no other file behind.
+TEST_F(RecordFaultsTest, AConfirmedQuitEndsTheProgramWhileTheRecordedFileStillWaitsToOpen) {
+  BlockingDisk disk;
+  ASSERT_FALSE(disk.Root().empty()) << "scripts/test.sh provides EFX_BLOCKING_DISK";
+  const std::string name = disk.NewBlockedName();
+  const int waitingBefore = disk.State().waiting;
+  WriteBytes(start_.Dir() + "teacher.ini", Record(disk.Blocked(name)));
+  HWND window = nullptr;
+  std::unique_ptr<Process> run = Start(window);
+  ASSERT_NE(window, nullptr);
+  RemoteForm1 form(window);
+  ASSERT_EQ(form.Missing(), "");
+  ASSERT_TRUE(WaitForAnsiText(form.Edit1, "no file")) << AnsiText(form.Edit1);
+  Press(form.Button1);
+  MessageBoxView question = WaitForMessageBox(run->Id(), kQuitCaption);
+  ASSERT_NE(question.box, nullptr);
+  ASSERT_EQ(disk.State().waiting, waitingBefore + 1) << "the open no longer waits";
+  Press(ChildWithText(question.box, L"Button", L"OK"));
+  DWORD code = 1;
+  EXPECT_TRUE(run->WaitForExit(code)) << "the program waited for the open";
+  disk.Release(name);
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(ReadBytes(start_.Dir() + "teacher.ini"), Record(disk.Blocked(name)));
+  EXPECT_EQ(FilesIn(start_.Dir()), std::vector<std::string>{"teacher.ini"});
+}
+
 // The load button reads the chosen name the same way: a serial port gives
 // "no file" at once and the window keeps answering.
 TEST_F(RecordFaultsTest, LoadingASerialPortGivesNoFile) {

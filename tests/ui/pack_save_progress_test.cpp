@@ -1,6 +1,7 @@
-// Saving a pack on the real window while a read of one of its files waits,
-// as on a share: the window answers throughout, shows how far the save has
-// come, and a cancel keeps the old pack and the file it names.
+// Saving a pack on the real window while a read of one of its files, or of
+// the old pack, waits, as on a share: the window answers throughout, shows
+// how far the save has come, and a cancel keeps the old pack and the file it
+// names.
 #include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -121,6 +122,51 @@ class PackSaveTest : public FormTest {
   BlockingDisk disk_;
   std::string name_;
 };
+
+// Saving over a pack first reads which of its files the new one would drop:
+// while that read waits, the window answers, nothing in it pressable; then it
+// asks, naming the row, and a cancel keeps everything as it was.
+TEST_F(PackSaveTest, TheWindowAnswersWhileTheOldPackIsReadAndACancelOfItsQuestionKeepsAll) {
+  Open();
+  for (int set = 0; set < kSetCount; ++set) {
+    for (Field field : kMediaFields) SetAt(set)[field].Assign("");
+  }
+  SetAt(1)[Field::CorrectImage].Assign(Path("gone.bmp"));
+  const std::string named = SetFileName;
+  const std::string shownName = AnsiTextOf(C("Edit1"));
+  const int readingBefore = disk_.State().reading;
+  std::atomic<double> answer{-1};
+  std::atomic<bool> enabledWhileRead{true};
+  std::wstring question;
+  std::thread asked([&] {
+    if (BlockingDisk::WaitUntil([&] { return disk_.State().reading > readingBefore; })) {
+      const double start = Seconds();
+      DWORD_PTR result = 0;
+      SendMessageTimeoutW(Form(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
+      answer = Seconds() - start;
+      enabledWhileRead = IsWindowEnabled(Form());
+    }
+    disk_.Release(name_);
+    HWND box = nullptr;
+    if (!BlockingDisk::WaitUntil([&] { return (box = FindBox(kAppTitle)) != nullptr; })) return;
+    question = TextOf(GetDlgItem(box, 0xFFFF));
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  });
+
+  PressAndChoose(C("Button10"), disk_.Held(name_, "explorer.zip"));
+  asked.join();
+
+  EXPECT_GE(answer, 0) << "the old pack was not read";
+  EXPECT_LT(answer, kLongestAnswerSeconds) << "the window waited for the old pack";
+  EXPECT_FALSE(enabledWhileRead) << "the set could change before it is saved";
+  EXPECT_NE(question.find(L"\nセット1 正解画像: " + Wide(Path("gone.bmp")) + L"\n"),
+            std::wstring::npos)
+      << "asked: " << ::testing::PrintToString(question);
+  EXPECT_EQ(SetFileName, named);
+  EXPECT_EQ(AnsiTextOf(C("Edit1")), shownName);
+  EXPECT_EQ(FindProgressWindow(), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(Form()));
+}
 
 TEST_F(PackSaveTest, TheWindowAnswersAndShowsProgressWhileAReadOfThePackWaits) {
   Open();

@@ -24,9 +24,10 @@ namespace {
 constexpr wchar_t kWinmm[] = L"winmm.dll";
 constexpr wchar_t kNotifyClass[] = L"EfxMediaPlayerNotify";
 constexpr UINT kSoundReady = WM_APP + 1;
-// What a dropped preparation that is not held in a read needs to end (the
-// media framework's shutdown among it); one held longer is left to the end
-// of the process.
+// What a dropped preparation past its content check needs to end (the media
+// framework's shutdown among it); one held longer is left to the end of the
+// process, as is one still in its check: that reads a share and has started
+// nothing.
 constexpr std::chrono::milliseconds kDroppedEndWithin{1000};
 
 MCIERROR SendMci(MCIDEVICEID device, UINT command, DWORD_PTR flags, void* parameters) {
@@ -90,6 +91,10 @@ struct MediaPlayer::Preparation {
     std::lock_guard<std::mutex> hold(lock);
     return ended;
   }
+  bool Checked() {
+    std::lock_guard<std::mutex> hold(lock);
+    return turned.has_value() || ended;
+  }
   std::optional<PreviewFile> TakeResult() {
     std::lock_guard<std::mutex> hold(lock);
     return std::exchange(result, std::nullopt);
@@ -149,7 +154,9 @@ MediaPlayer::MediaPlayer() = default;
 MediaPlayer::~MediaPlayer() {
   Close();
   const auto until = std::chrono::steady_clock::now() + kDroppedEndWithin;
-  for (const std::shared_ptr<Preparation>& dropped : dropped_) dropped->WaitUntilEnded(until);
+  for (const std::shared_ptr<Preparation>& dropped : dropped_) {
+    if (dropped->Checked()) dropped->WaitUntilEnded(until);
+  }
   if (notify_) DestroyWindow(notify_);
 }
 
