@@ -23,10 +23,6 @@ endforeach()
 list(REMOVE_ITEM EFX_WIN_SOURCES ${CMAKE_SOURCE_DIR}/src/ui/main.cpp)
 
 add_library(efx_win STATIC ${EFX_WIN_SOURCES})
-# windows.h is half of most of these files' compile. rand_s is declared
-# only where this is defined before the first standard header.
-target_precompile_headers(efx_win PRIVATE <windows.h> <memory> <optional> <string> <vector>)
-target_compile_definitions(efx_win PRIVATE _CRT_RAND_S)
 target_link_libraries(efx_win PUBLIC efx_core user32 gdi32 comctl32 shell32 ole32 uuid mfuuid)
 
 # Resources are linked into every executable that shows the window.

@@ -11,17 +11,13 @@ root=$PWD
 build=$(realpath -m "${EFX_BUILD_DIR:-$root/build}")
 
 bash scripts/setup.sh
-for preset in host win64 win32; do
-  cmake --preset "$preset" -B "$build/$preset" >/dev/null
-  cmake --build "$build/$preset"
-done
-
-ctest --test-dir "$build/host" --output-on-failure --no-tests=error
-# Each fuzz target for a while (EFX_FUZZ_SECONDS, 20 by default; 0 runs none),
-# seeded from the tests' fixtures: a crash found there fails the run.
-if [ "${EFX_FUZZ_SECONDS:-20}" != 0 ]; then
-  bash scripts/fuzz.sh "$build/host" "${EFX_FUZZ_SECONDS:-20}"
-fi
+# A preset configured and built, through the command given after it (nice).
+build_preset() {
+  local preset=$1
+  shift
+  "$@" cmake --preset "$preset" -B "$build/$preset" >/dev/null
+  "$@" cmake --build "$build/$preset"
+}
 
 # One architecture's suite, in a subshell so that its trap stops exactly the
 # Wine, display and mounts it started.
@@ -62,25 +58,45 @@ report_second_goes() {
   fi
 }
 
-# The two suites run side by side where the kernel runs both: each has its own
-# prefix, display and disks. The i686 suite's output is kept whole in a file
-# and shown when the x86_64 one, which is shown as it goes, has ended.
+# The x86_64 suite starts as soon as its build is done and is shown as it
+# goes. Its tests spend most of their time waiting for windows and other
+# processes, so the rest of the work runs beside it at the lowest priority:
+# the host build, its tests and the fuzz targets, then the i686 build and,
+# where the kernel runs 32-bit programs, the i686 suite. That side's output
+# is kept whole in a file and shown when the x86_64 suite has ended.
+build_preset win64
+side_log="$build/side.log"
+side_work() {
+  build_preset host nice -n 19
+  nice -n 19 ctest --test-dir "$build/host" --output-on-failure --no-tests=error
+  # Each fuzz target for a while (EFX_FUZZ_SECONDS, 20 by default; 0 runs
+  # none), seeded from the tests' fixtures: a crash found there fails the run.
+  if [ "${EFX_FUZZ_SECONDS:-20}" != 0 ]; then
+    nice -n 19 bash scripts/fuzz.sh "$build/host" "${EFX_FUZZ_SECONDS:-20}"
+  fi
+  build_preset win32 nice -n 19
+  if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    windows_suite "$build/win32" /usr/lib/wine/wine "$@"
+  else
+    # Some kernels run no 32-bit programs at all (IA-32 emulation switched
+    # off); there the i686 suite is built, which catches what only its
+    # compiler sees, but cannot be run.
+    echo "== Windows tests, win32: NOT RUN. This kernel cannot execute 32-bit programs"
+    echo "   (/usr/lib/wine/wine: $(/usr/lib/wine/wine --version 2>&1 | tail -1 || true))."
+    echo "   The i686 build and its tests were compiled; run this script on a kernel with"
+    echo "   IA-32 emulation on to run them."
+  fi
+}
+(set -e; side_work "$@") >"$side_log" 2>&1 &
+side_pid=$!
 status=0
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then
-  win32_log="$build/win32/suite.log"
-  windows_suite "$build/win32" /usr/lib/wine/wine "$@" >"$win32_log" 2>&1 &
-  win32_pid=$!
-  windows_suite "$build/win64" /usr/lib/wine/wine64 "$@" || status=1
-  wait "$win32_pid" || status=1
-  cat "$win32_log"
-else
-  windows_suite "$build/win64" /usr/lib/wine/wine64 "$@" || status=1
-  # Some kernels run no 32-bit programs at all (IA-32 emulation switched off);
-  # there the i686 suite is built, which catches what only its compiler sees,
-  # but cannot be run.
-  echo "== Windows tests, win32: NOT RUN. This kernel cannot execute 32-bit programs"
-  echo "   (/usr/lib/wine/wine: $(/usr/lib/wine/wine --version 2>&1 | tail -1 || true))."
-  echo "   The i686 build and its tests were compiled; run this script on a kernel with"
-  echo "   IA-32 emulation on to run them."
+windows_suite "$build/win64" /usr/lib/wine/wine64 "$@" || status=1
+side_status=0
+wait "$side_pid" || side_status=$?
+echo "== The host build and tests, the fuzz targets and the i686 build and suite:"
+cat "$side_log"
+if [ "$side_status" != 0 ]; then
+  echo "== That side failed (exit $side_status)."
+  status=1
 fi
 exit $status

@@ -1,4 +1,5 @@
 // rand_s: the system's random numbers, with no DLL added to start-up.
+#define _CRT_RAND_S
 #include <stdlib.h>
 
 #include "system/folder_tree.h"

@@ -58,6 +58,8 @@ std::array<std::string, 6> RemoteForm1::FieldTexts() const {
 }
 
 bool RemoteForm1::StepSelector(int delta) {
+  // A file being opened disables the window, which then drops the click.
+  if (!WaitUntil([&] { return IsWindowEnabled(form) != FALSE; })) return false;
   HWND arrows = FindWindowExW(SpinEdit1, nullptr, nullptr, nullptr);
   if (!arrows) return false;
   RECT client;
