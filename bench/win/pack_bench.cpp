@@ -197,8 +197,8 @@ Applied ApplyFromPack(const std::string& pack, int set) {
   efx::FileSource source(file);
   auto table = std::make_unique<efx::SetTableArray>();
   std::string setFolder;
-  applied.loaded = efx::UnpackSetFile(source, folder->Path(), set, *table, setFolder) ==
-                   efx::PackRefusal::None;
+  applied.loaded =
+      efx::UnpackSetFile(source, folder->Path(), set, *table, setFolder) == efx::PackRefusal::None;
   applied.packRead = source.BytesRead();
   CloseHandle(file);
   applied.taken = FilesSizeIn(folder->Path() + efx::kPackMediaFolder + "\\");
