@@ -1,6 +1,7 @@
 #include "archive/deflate_blocks.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace efx {
 namespace {
@@ -57,6 +58,55 @@ bool DeflateBlock(Deflater& deflater, std::string_view before, std::string_view 
   }
   out.resize(produced);
   return true;
+}
+
+BlockHelper::~BlockHelper() {
+  if (!thread_.joinable()) return;
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !busy_; });
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+void BlockHelper::Start(std::function<bool()> job) {
+  {
+    std::lock_guard lock(mutex_);
+    job_ = std::move(job);
+    busy_ = true;
+  }
+  if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+  changed_.notify_all();
+}
+
+bool BlockHelper::Wait() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return !busy_; });
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+  return result_;
+}
+
+void BlockHelper::Run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [&] { return busy_ || stopping_; });
+    if (stopping_) return;
+    lock.unlock();
+    bool result = false;
+    std::exception_ptr failure;
+    try {
+      result = job_();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    lock.lock();
+    result_ = result;
+    failure_ = failure;
+    busy_ = false;
+    changed_.notify_all();
+  }
 }
 
 }  // namespace efx

@@ -4,9 +4,14 @@
 // deflate stream, as pigz does. OS-free.
 #include <zlib.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "archive/byte_stream.h"
 
@@ -52,5 +57,29 @@ class BlockReader {
 // fails.
 bool DeflateBlock(Deflater& deflater, std::string_view before, std::string_view block, bool last,
                   std::string& out);
+
+// A second thread kept from block to block and entry to entry, since a new
+// thread for each block costs more than the block's wait for it. One job at
+// a time; an exception in it is thrown again by Wait.
+class BlockHelper {
+ public:
+  BlockHelper() = default;
+  ~BlockHelper();
+  BlockHelper(const BlockHelper&) = delete;
+  BlockHelper& operator=(const BlockHelper&) = delete;
+  void Start(std::function<bool()> job);
+  // The job's result.
+  bool Wait();
+
+ private:
+  void Run();
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::function<bool()> job_;
+  bool busy_ = false, result_ = false, stopping_ = false;
+  std::exception_ptr failure_;
+  std::thread thread_;
+};
 
 }  // namespace efx
