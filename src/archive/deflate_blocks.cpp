@@ -12,6 +12,13 @@ Bytef* BytesOf(std::string_view text) {
   return reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
 }
 
+std::size_t EvenBlockBytes(std::uint64_t size) {
+  std::uint64_t blocks = std::max<std::uint64_t>(1, (size + kBlockBytes - 1) / kBlockBytes);
+  blocks += blocks % 2;
+  return static_cast<std::size_t>(
+      std::max<std::uint64_t>(kLeastBlockBytes, (size + blocks - 1) / blocks));
+}
+
 }  // namespace
 
 Deflater::Deflater() {
@@ -22,8 +29,11 @@ Deflater::~Deflater() {
   if (ok_) deflateEnd(&stream_);
 }
 
+BlockReader::BlockReader(ByteSource& data)
+    : data_(data), size_(data.Size()), blockBytes_(EvenBlockBytes(size_)) {}
+
 bool BlockReader::Next(std::string& block) {
-  const auto part = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, size_ - done_));
+  const auto part = static_cast<std::size_t>(std::min<std::uint64_t>(blockBytes_, size_ - done_));
   block.resize(part);
   if (part > 0 && !data_.ReadAt(done_, block.data(), part)) return false;
   crc_ = crc32(crc_, BytesOf(block), static_cast<uInt>(part));

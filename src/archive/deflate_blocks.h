@@ -36,9 +36,14 @@ class Deflater {
   bool ok_ = false;
 };
 
+// Blocks of at most kBlockBytes, as many as the two threads share evenly: an
+// even number, so that the second thread is not idle while the first deflates
+// a last block alone; a single block only up to this size.
+inline constexpr std::size_t kLeastBlockBytes = 64 * 1024;
+
 class BlockReader {
  public:
-  explicit BlockReader(ByteSource& data) : data_(data), size_(data.Size()) {}
+  explicit BlockReader(ByteSource& data);
   // The next block (empty at the end); false when a read fails.
   bool Next(std::string& block);
   bool AtEnd() const { return done_ == size_; }
@@ -47,6 +52,7 @@ class BlockReader {
  private:
   ByteSource& data_;
   std::uint64_t size_;
+  std::size_t blockBytes_;
   std::uint64_t done_ = 0;
   uLong crc_ = crc32(0, nullptr, 0);
 };
