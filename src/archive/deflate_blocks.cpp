@@ -98,6 +98,12 @@ bool BlockHelper::Wait() {
   return result_;
 }
 
+void BlockHelper::Settle() noexcept {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return !busy_; });
+  failure_ = nullptr;
+}
+
 void BlockHelper::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {

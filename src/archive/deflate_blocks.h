@@ -76,6 +76,8 @@ class BlockHelper {
   void Start(std::function<bool()> job);
   // The job's result.
   bool Wait();
+  // Waits for the job, dropping its result and any exception.
+  void Settle() noexcept;
 
  private:
   void Run();

@@ -108,6 +108,13 @@ constexpr std::size_t kLocalCrcAt = 14;
 // Deflate that saves less than this share of a block is not worth its time.
 constexpr std::size_t kPaysPercent = 10;
 
+// The helper is done with the writer's buffers whichever way the caller
+// leaves, a thrown read or write error included.
+struct HelperDone {
+  BlockHelper& helper;
+  ~HelperDone() { helper.Settle(); }
+};
+
 // Tried on a sample of the first block, a photo's deflate costs little.
 constexpr std::size_t kSampleBytes = 64 * 1024;
 
@@ -153,8 +160,10 @@ ZipError ZipWriter::CopyBlocks(BlockReader& reader) {
 }
 
 // Two blocks at a time from the first, block_, on: the second on the helper
-// thread.
+// thread, while this one deflates the first, writes it and reads the block
+// after the pair.
 ZipError ZipWriter::DeflateBlocks(Written& entry, BlockReader& reader) {
+  const HelperDone done{helper_};
   before_.clear();
   for (;;) {
     const bool lastHere = reader.AtEnd();
@@ -164,16 +173,18 @@ ZipError ZipWriter::DeflateBlocks(Written& entry, BlockReader& reader) {
         return DeflateBlock(helpers_, block_, next_, last, nextOut_);
       });
     }
-    const bool made = DeflateBlock(mine_, before_, block_, lastHere, out_);
-    if (!lastHere && !helper_.Wait()) return ZipError::WriteFailed;
-    if (!made || !Put(out_)) return ZipError::WriteFailed;
+    if (!DeflateBlock(mine_, before_, block_, lastHere, out_) || !Put(out_)) {
+      return ZipError::WriteFailed;
+    }
     entry.packedSize += out_.size();
     if (lastHere) return ZipError::None;
-    if (!Put(nextOut_)) return ZipError::WriteFailed;
+    const bool more = !reader.AtEnd();
+    if (more && !reader.Next(ahead_)) return ZipError::ReadFailed;
+    if (!helper_.Wait() || !Put(nextOut_)) return ZipError::WriteFailed;
     entry.packedSize += nextOut_.size();
-    if (reader.AtEnd()) return ZipError::None;
+    if (!more) return ZipError::None;
     before_.swap(next_);
-    if (!reader.Next(block_)) return ZipError::ReadFailed;
+    block_.swap(ahead_);
   }
 }
 

@@ -68,7 +68,7 @@ class ZipWriter {
   std::vector<Written> written_;
   // Kept from entry to entry: fresh memory costs a page fault a page, and a
   // deflater its set-up.
-  std::string block_, next_, before_, out_, nextOut_;
+  std::string block_, next_, ahead_, before_, out_, nextOut_;
   Deflater mine_, helpers_;
   BlockHelper helper_;  // last, so that its job ends before what it uses goes
 };
