@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Packs of about 100 MB of photos and recordings: packing against a plain copy
-# of the same files in the same runs, the longest the window goes without
-# answering while it opens the pack, the bytes /apply N reads from it, the
-# peak working set. Usage: bench/pack_bench.sh BUILD_DIR [runs]
+# of the same files and against one read and one write of them, in the same
+# runs; the longest the window goes without answering while it saves the pack
+# and while it opens it at start, start-up with a recorded pack against a set
+# file, the bytes /apply N reads from the pack (as its FileSource counts them),
+# the peak working set. Usage: bench/pack_bench.sh BUILD_DIR [runs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "$1")

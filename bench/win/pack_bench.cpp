@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "answer_watch.h"
 #include "model/effect_set.h"
 #include "model/field_file.h"
+#include "model/pack_open.h"
 #include "model/pack_save.h"
 #include "model/set_file.h"
 #include "model/set_loading.h"
@@ -29,6 +31,7 @@
 #include "ui/namset1.h"
 #include "seconds.h"
 #include "system/ansi_path.h"
+#include "system/file_stream.h"
 #include "system/folder_tree.h"
 #include "ui/controls/answering_wait.h"
 
@@ -163,10 +166,43 @@ std::uint64_t FileSize(const std::string& path) {
   return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
-std::uint64_t BytesReadSoFar() {
-  IO_COUNTERS counters{};
-  GetProcessIoCounters(GetCurrentProcess(), &counters);
-  return counters.ReadTransferCount;
+struct Applied {
+  bool loaded = false;
+  std::uint64_t packRead = 0;  // bytes read of the pack
+  std::uint64_t taken = 0;     // bytes of the files written out
+};
+
+std::uint64_t FilesSizeIn(const std::string& folder) {
+  std::uint64_t total = 0;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      total += FileSize(folder + found.cFileName);
+    }
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return total;
+}
+
+// What /apply N does to the pack (unpack set N's files into a temporary
+// folder), the pack read through a source that counts its bytes.
+Applied ApplyFromPack(const std::string& pack, int set) {
+  Applied applied;
+  HANDLE file = CreateFileA(pack.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  std::optional<efx::TemporaryFolder> folder = efx::TemporaryFolder::Make();
+  if (file == INVALID_HANDLE_VALUE || !folder) return applied;
+  efx::FileSource source(file);
+  auto table = std::make_unique<efx::SetTableArray>();
+  std::string setFolder;
+  applied.loaded =
+      efx::UnpackSetFile(source, folder->Path(), set, *table, setFolder) == efx::PackRefusal::None;
+  applied.packRead = source.BytesRead();
+  CloseHandle(file);
+  applied.taken = FilesSizeIn(folder->Path() + efx::kPackMediaFolder + "\\");
+  return applied;
 }
 
 double PeakWorkingSetMiB() {
@@ -213,8 +249,9 @@ int main(int argc, char** argv) {
               files.size() * double(kFileBytes) / 1048576.0, FileSize(pack) / 1048576.0);
   std::printf(
       "packing %.3f s, plain copy %.3f s, floor (one read, one write) %.3f s"
-      " (medians of %d): %.2f x the copy\n",
-      packMedian, copyMedian, Median(floors), runs, packMedian / copyMedian);
+      " (medians of %d): %.2f x the copy, %.2f x the floor\n",
+      packMedian, copyMedian, Median(floors), runs, packMedian / copyMedian,
+      packMedian / Median(floors));
   std::printf("peak working set after packing: %.1f MiB\n", PeakWorkingSetMiB());
 
   HWND window = CreateWindowExW(0, L"STATIC", L"pack", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
@@ -260,30 +297,12 @@ int main(int argc, char** argv) {
       *std::max_element(packGaps.begin(), packGaps.end()), runs);
   NameThemInTheSets(files);
 
-  std::optional<efx::TemporaryFolder> setFiles;
-  efx::SetFileName = pack;
-  const std::uint64_t before = BytesReadSoFar();
-  outcome = efx::LoadSetOrPackForSet(5, std::chrono::seconds(10), setFiles);
-  const std::uint64_t read = BytesReadSoFar() - before;
-  std::uint64_t taken = 0;
-  if (setFiles) {
-    const std::string unpacked = setFiles->Path() + efx::kPackMediaFolder + "\\";
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((unpacked + "*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-      do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-          taken += FileSize(unpacked + found.cFileName);
-        }
-      } while (FindNextFileA(search, &found));
-      FindClose(search);
-    }
-  }
+  const Applied applied = ApplyFromPack(pack, 5);
   std::printf(
-      "/apply 5 from the pack (%s): %.1f MiB read of the pack's %.1f MiB; set 5's files"
-      " %.1f MiB\n",
-      outcome == efx::LoadOutcome::Loaded ? "loaded" : "FAILED", read / 1048576.0,
-      FileSize(pack) / 1048576.0, taken / 1048576.0);
-  std::printf("peak working set: %.1f MiB\n", PeakWorkingSetMiB());
+      "/apply 5 from the pack (%s): %.1f MiB read of the pack's %.1f MiB (FileSource::BytesRead);"
+      " set 5's files %.1f MiB\n",
+      applied.loaded ? "loaded" : "FAILED", applied.packRead / 1048576.0,
+      FileSize(pack) / 1048576.0, applied.taken / 1048576.0);
+  std::printf("peak working set: %.1f MiB (at most 64 MiB)\n", PeakWorkingSetMiB());
   return 0;
 }

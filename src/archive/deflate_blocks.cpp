@@ -1,6 +1,7 @@
 #include "archive/deflate_blocks.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace efx {
 namespace {
@@ -9,6 +10,13 @@ constexpr std::size_t kWindowBytes = 32 * 1024;
 
 Bytef* BytesOf(std::string_view text) {
   return reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+}
+
+std::size_t EvenBlockBytes(std::uint64_t size) {
+  std::uint64_t blocks = std::max<std::uint64_t>(1, (size + kBlockBytes - 1) / kBlockBytes);
+  blocks += blocks % 2;
+  return static_cast<std::size_t>(
+      std::max<std::uint64_t>(kLeastBlockBytes, (size + blocks - 1) / blocks));
 }
 
 }  // namespace
@@ -21,8 +29,11 @@ Deflater::~Deflater() {
   if (ok_) deflateEnd(&stream_);
 }
 
+BlockReader::BlockReader(ByteSource& data)
+    : data_(data), size_(data.Size()), blockBytes_(EvenBlockBytes(size_)) {}
+
 bool BlockReader::Next(std::string& block) {
-  const auto part = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, size_ - done_));
+  const auto part = static_cast<std::size_t>(std::min<std::uint64_t>(blockBytes_, size_ - done_));
   block.resize(part);
   if (part > 0 && !data_.ReadAt(done_, block.data(), part)) return false;
   crc_ = crc32(crc_, BytesOf(block), static_cast<uInt>(part));
@@ -57,6 +68,61 @@ bool DeflateBlock(Deflater& deflater, std::string_view before, std::string_view 
   }
   out.resize(produced);
   return true;
+}
+
+BlockHelper::~BlockHelper() {
+  if (!thread_.joinable()) return;
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !busy_; });
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+void BlockHelper::Start(std::function<bool()> job) {
+  {
+    std::lock_guard lock(mutex_);
+    job_ = std::move(job);
+    busy_ = true;
+  }
+  if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+  changed_.notify_all();
+}
+
+bool BlockHelper::Wait() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return !busy_; });
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+  return result_;
+}
+
+void BlockHelper::Settle() noexcept {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return !busy_; });
+  failure_ = nullptr;
+}
+
+void BlockHelper::Run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [&] { return busy_ || stopping_; });
+    if (stopping_) return;
+    lock.unlock();
+    bool result = false;
+    std::exception_ptr failure;
+    try {
+      result = job_();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    lock.lock();
+    result_ = result;
+    failure_ = failure;
+    busy_ = false;
+    changed_.notify_all();
+  }
 }
 
 }  // namespace efx

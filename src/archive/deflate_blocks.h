@@ -4,9 +4,14 @@
 // deflate stream, as pigz does. OS-free.
 #include <zlib.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "archive/byte_stream.h"
 
@@ -31,9 +36,14 @@ class Deflater {
   bool ok_ = false;
 };
 
+// Blocks of at most kBlockBytes, as many as the two threads share evenly: an
+// even number, so that the second thread is not idle while the first deflates
+// a last block alone; a single block only up to this size.
+inline constexpr std::size_t kLeastBlockBytes = 64 * 1024;
+
 class BlockReader {
  public:
-  explicit BlockReader(ByteSource& data) : data_(data), size_(data.Size()) {}
+  explicit BlockReader(ByteSource& data);
   // The next block (empty at the end); false when a read fails.
   bool Next(std::string& block);
   bool AtEnd() const { return done_ == size_; }
@@ -42,6 +52,7 @@ class BlockReader {
  private:
   ByteSource& data_;
   std::uint64_t size_;
+  std::size_t blockBytes_;
   std::uint64_t done_ = 0;
   uLong crc_ = crc32(0, nullptr, 0);
 };
@@ -52,5 +63,31 @@ class BlockReader {
 // fails.
 bool DeflateBlock(Deflater& deflater, std::string_view before, std::string_view block, bool last,
                   std::string& out);
+
+// A second thread kept from block to block and entry to entry, since a new
+// thread for each block costs more than the block's wait for it. One job at
+// a time; an exception in it is thrown again by Wait.
+class BlockHelper {
+ public:
+  BlockHelper() = default;
+  ~BlockHelper();
+  BlockHelper(const BlockHelper&) = delete;
+  BlockHelper& operator=(const BlockHelper&) = delete;
+  void Start(std::function<bool()> job);
+  // The job's result.
+  bool Wait();
+  // Waits for the job, dropping its result and any exception.
+  void Settle() noexcept;
+
+ private:
+  void Run();
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::function<bool()> job_;
+  bool busy_ = false, result_ = false, stopping_ = false;
+  std::exception_ptr failure_;
+  std::thread thread_;
+};
 
 }  // namespace efx

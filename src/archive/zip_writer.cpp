@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <future>
 
 #include "archive/deflate_blocks.h"
 #include "archive/zip_format.h"
@@ -109,38 +108,37 @@ constexpr std::size_t kLocalCrcAt = 14;
 // Deflate that saves less than this share of a block is not worth its time.
 constexpr std::size_t kPaysPercent = 10;
 
+// The helper is done with the writer's buffers whichever way the caller
+// leaves, a thrown read or write error included.
+struct HelperDone {
+  BlockHelper& helper;
+  ~HelperDone() { helper.Settle(); }
+};
+
 // Tried on a sample of the first block, a photo's deflate costs little.
 constexpr std::size_t kSampleBytes = 64 * 1024;
 
-bool DeflatePays(std::string_view block) {
-  const std::string_view sample = block.substr(0, kSampleBytes);
-  Deflater trial;
-  std::string packed;
-  return DeflateBlock(trial, {}, sample, true, packed) &&
-         packed.size() * 100 <= sample.size() * (100 - kPaysPercent);
-}
-
 }  // namespace
+
+bool ZipWriter::DeflatePays(std::string_view block) {
+  const std::string_view sample = block.substr(0, kSampleBytes);
+  return DeflateBlock(mine_, {}, sample, true, out_) &&
+         out_.size() * 100 <= sample.size() * (100 - kPaysPercent);
+}
 
 // The first block decides the method where the caller leaves it to the data.
 ZipError ZipWriter::AddPatched(Written& entry, ByteSource& data) {
   BlockReader reader(data);
-  std::string block, packed;
-  if (!reader.Next(block)) return ZipError::ReadFailed;
-  if (entry.info.deflateOnlyIfItPays && !DeflatePays(block)) {
+  if (!reader.Next(block_)) return ZipError::ReadFailed;
+  if (entry.info.deflateOnlyIfItPays && !DeflatePays(block_)) {
     entry.info.method = ZipMethod::Store;
-  }
-  if (entry.info.method == ZipMethod::Deflate) {
-    Deflater first;
-    if (!DeflateBlock(first, {}, block, reader.AtEnd(), packed)) return ZipError::WriteFailed;
   }
   const bool stored = entry.info.method == ZipMethod::Store;
   entry.packedSize = stored ? entry.size : 0;
   if (!Put(LocalHeader(entry.info, entry.flags, 0, entry.packedSize, entry.size))) {
     return ZipError::WriteFailed;
   }
-  const ZipError error =
-      stored ? CopyBlocks(reader, block) : DeflateBlocks(entry, reader, block, packed);
+  const ZipError error = stored ? CopyBlocks(reader) : DeflateBlocks(entry, reader);
   if (error != ZipError::None) return error;
   if (!Fits32(entry.packedSize)) return ZipError::TooLarge;
   entry.crc = reader.Crc();
@@ -153,42 +151,41 @@ ZipError ZipWriter::AddPatched(Written& entry, ByteSource& data) {
              : ZipError::WriteFailed;
 }
 
-ZipError ZipWriter::CopyBlocks(BlockReader& reader, std::string& block) {
+ZipError ZipWriter::CopyBlocks(BlockReader& reader) {
   for (;;) {
-    if (!Put(block)) return ZipError::WriteFailed;
+    if (!Put(block_)) return ZipError::WriteFailed;
     if (reader.AtEnd()) return ZipError::None;
-    if (!reader.Next(block)) return ZipError::ReadFailed;
+    if (!reader.Next(block_)) return ZipError::ReadFailed;
   }
 }
 
-// Two blocks at a time, the second on a thread of its own.
-ZipError ZipWriter::DeflateBlocks(Written& entry, BlockReader& reader, std::string& before,
-                                  const std::string& packed) {
-  if (!Put(packed)) return ZipError::WriteFailed;
-  entry.packedSize = packed.size();
-  Deflater mine, helper;
-  std::string block, next, out, nextOut;
-  while (!reader.AtEnd()) {
-    if (!reader.Next(block)) return ZipError::ReadFailed;
+// Two blocks at a time from the first, block_, on: the second on the helper
+// thread, while this one deflates the first, writes it and reads the block
+// after the pair.
+ZipError ZipWriter::DeflateBlocks(Written& entry, BlockReader& reader) {
+  const HelperDone done{helper_};
+  before_.clear();
+  for (;;) {
     const bool lastHere = reader.AtEnd();
-    std::future<bool> other;
     if (!lastHere) {
-      if (!reader.Next(next)) return ZipError::ReadFailed;
-      other = std::async(std::launch::async, [&, last = reader.AtEnd()] {
-        return DeflateBlock(helper, block, next, last, nextOut);
+      if (!reader.Next(next_)) return ZipError::ReadFailed;
+      helper_.Start([this, last = reader.AtEnd()] {
+        return DeflateBlock(helpers_, block_, next_, last, nextOut_);
       });
     }
-    const bool made = DeflateBlock(mine, before, block, lastHere, out);
-    if (other.valid() && !other.get()) return ZipError::WriteFailed;
-    if (!made || !Put(out)) return ZipError::WriteFailed;
-    entry.packedSize += out.size();
-    if (!lastHere) {
-      if (!Put(nextOut)) return ZipError::WriteFailed;
-      entry.packedSize += nextOut.size();
+    if (!DeflateBlock(mine_, before_, block_, lastHere, out_) || !Put(out_)) {
+      return ZipError::WriteFailed;
     }
-    before.swap(lastHere ? block : next);
+    entry.packedSize += out_.size();
+    if (lastHere) return ZipError::None;
+    const bool more = !reader.AtEnd();
+    if (more && !reader.Next(ahead_)) return ZipError::ReadFailed;
+    if (!helper_.Wait() || !Put(nextOut_)) return ZipError::WriteFailed;
+    entry.packedSize += nextOut_.size();
+    if (!more) return ZipError::None;
+    before_.swap(next_);
+    block_.swap(ahead_);
   }
-  return ZipError::None;
 }
 
 // The first read finds the CRC, the second copies; a source that changed

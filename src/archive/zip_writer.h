@@ -56,16 +56,21 @@ class ZipWriter {
     std::uint64_t packedSize, size, localOffset;
   };
   bool Put(std::string_view bytes);
+  bool DeflatePays(std::string_view block);
   ZipError AddPatched(Written& entry, ByteSource& data);
-  ZipError CopyBlocks(BlockReader& reader, std::string& block);
-  ZipError DeflateBlocks(Written& entry, BlockReader& reader, std::string& before,
-                         const std::string& packed);
+  ZipError CopyBlocks(BlockReader& reader);
+  ZipError DeflateBlocks(Written& entry, BlockReader& reader);
   ZipError AddStored(Written& entry, ByteSource& data);
   ZipError AddDeflated(Written& entry, ByteSource& data);
 
   ByteSink& sink_;
   std::uint64_t offset_ = 0;
   std::vector<Written> written_;
+  // Kept from entry to entry: fresh memory costs a page fault a page, and a
+  // deflater its set-up.
+  std::string block_, next_, ahead_, before_, out_, nextOut_;
+  Deflater mine_, helpers_;
+  BlockHelper helper_;  // last, so that its job ends before what it uses goes
 };
 
 }  // namespace efx

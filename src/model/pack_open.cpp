@@ -144,8 +144,7 @@ std::uint64_t DirectoryHash(const std::vector<ZipEntry>& entries) {
 
 class Unpacker {
  public:
-  Unpacker(HANDLE pack, const std::string& folder)
-      : source_(pack), zip_(source_), folder_(folder) {}
+  Unpacker(ByteSource& pack, const std::string& folder) : zip_(pack), folder_(folder) {}
 
   PackRefusal Run(std::optional<int> onlySet, SetTableArray& table, std::string& setFolder,
                   UnpackedFiles* files) {
@@ -274,7 +273,6 @@ class Unpacker {
     return error == ZipError::None;
   }
 
-  FileSource source_;
   ZipReader zip_;
   std::string folder_;
   std::vector<std::string> setFolder_;
@@ -291,11 +289,18 @@ bool IsPackName(std::string_view name) {
 
 PackRefusal UnpackSetFile(HANDLE pack, const std::string& folder, std::optional<int> onlySet,
                           SetTableArray& table, std::string& setFolder, UnpackedFiles* files) {
+  FileSource source(pack);
+  return UnpackSetFile(source, folder, onlySet, table, setFolder, files);
+}
+
+PackRefusal UnpackSetFile(ByteSource& pack, const std::string& folder, std::optional<int> onlySet,
+                          SetTableArray& table, std::string& setFolder, UnpackedFiles* files) {
   return Unpacker(pack, folder).Run(onlySet, table, setFolder, files);
 }
 
 std::vector<std::pair<int, Field>> RowsHeldInPack(HANDLE pack) {
-  return Unpacker(pack, {}).Held();
+  FileSource source(pack);
+  return Unpacker(source, {}).Held();
 }
 
 std::optional<std::uint64_t> PackDirectoryHash(HANDLE pack) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive/byte_stream.h"
 #include "model/effect_set.h"
 
 namespace efx {
@@ -51,6 +52,11 @@ bool IsPackName(std::string_view name);
 // folder; a file still as it was written then is not written again. On
 // return, what the folder holds of the pack.
 PackRefusal UnpackSetFile(HANDLE pack, const std::string& folder, std::optional<int> onlySet,
+                          SetTableArray& table, std::string& setFolder,
+                          UnpackedFiles* files = nullptr);
+// The same, reading the pack through a source of the caller's (a FileSource
+// that counts what an unpack reads).
+PackRefusal UnpackSetFile(ByteSource& pack, const std::string& folder, std::optional<int> onlySet,
                           SetTableArray& table, std::string& setFolder,
                           UnpackedFiles* files = nullptr);
 

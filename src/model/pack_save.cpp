@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,23 +39,17 @@ class PackPlan {
  public:
   PackPlan() : table_(std::make_unique<SetTableArray>(SetTable)) {}
 
+  // Rows naming the same text name the same file: each text is looked up once.
   void Take(int set, Field field) {
     FieldText& text = (*table_)[set][field];
     if (text.Size() == 0) return;
-    const FieldFile file = LocateFieldFile(text.View());
-    if (file.place == FieldPlace::Missing) {
+    auto [known, isNew] = found_.try_emplace(std::string(text.View()));
+    if (isNew) known->second = Find(text.View());
+    if (known->second == kMissing) {
       missing_.push_back({set, field});
-      return;
+    } else if (known->second != kUnchanged) {
+      text.Assign(std::string(kPackMediaFolder) + "\\" + files_[known->second].entry);
     }
-    if (file.place == FieldPlace::Stored && IsRelativePath(text.View())) return;
-    const std::optional<FileIdentity> identity = FileIdentityOf(file.path);
-    if (!identity) {
-      missing_.push_back({set, field});
-      return;
-    }
-    auto [known, isNew] = indexOf_.try_emplace(*identity, files_.size());
-    if (isNew) files_.push_back({file.path, names_.For(file.path)});
-    text.Assign(std::string(kPackMediaFolder) + "\\" + files_[known->second].entry);
   }
 
   const SetTableArray& Table() const { return *table_; }
@@ -63,7 +58,23 @@ class PackPlan {
   const std::vector<FieldRow>& Missing() const { return missing_; }
 
  private:
+  static constexpr std::size_t kMissing = SIZE_MAX, kUnchanged = SIZE_MAX - 1;
+
+  // The file's place in files_, or kMissing, or kUnchanged for a relative
+  // field found in StartDir.
+  std::size_t Find(std::string_view text) {
+    const FieldFile file = LocateFieldFile(text);
+    if (file.place == FieldPlace::Missing) return kMissing;
+    if (file.place == FieldPlace::Stored && IsRelativePath(text)) return kUnchanged;
+    const std::optional<FileIdentity> identity = FileIdentityOf(file.path);
+    if (!identity) return kMissing;
+    auto [known, isNew] = indexOf_.try_emplace(*identity, files_.size());
+    if (isNew) files_.push_back({file.path, names_.For(file.path)});
+    return known->second;
+  }
+
   std::unique_ptr<SetTableArray> table_;
+  std::map<std::string, std::size_t> found_;
   std::map<FileIdentity, std::size_t> indexOf_;
   std::vector<PackedFile> files_;
   MediaNames names_;

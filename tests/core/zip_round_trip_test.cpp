@@ -71,11 +71,12 @@ TEST(ZipRoundTripTest, StoredEntriesHaveTheirRealValuesInTheLocalHeader) {
   EXPECT_EQ(CentralOffset(zip), local::kName + 7 + content.size());
 }
 
-// Blocks deflated on two threads join into one stream: an odd number of
-// them, and an even one; noise left to the data is stored, stripes are not.
+// Blocks deflated on two threads join into one stream, whatever the entry's
+// size against the block's; noise left to the data is stored, stripes are
+// not.
 TEST(ZipRoundTripTest, LargeEntriesReadBackAndDeflateOnlyWhereItPays) {
   const std::vector<ZipItem> items = {
-      {"stripes-odd.bmp", Stripes(3 * kBlockBytes + 12'345)},
+      {"stripes-uneven.bmp", Stripes(3 * kBlockBytes + 12'345)},
       {"stripes-even.bmp", Stripes(4 * kBlockBytes)},
       {"noise.wav", Noise(2 * kBlockBytes + 7), ZipMethod::Deflate, false, true},
       {"stripes.wav", Stripes(kBlockBytes / 2), ZipMethod::Deflate, false, true},
@@ -96,6 +97,35 @@ TEST(ZipRoundTripTest, LargeEntriesReadBackAndDeflateOnlyWhereItPays) {
     EXPECT_TRUE(content.Bytes() == items[i].content);
   }
   EXPECT_LT(reader.Entries()[0].packedSize, items[0].content.size() / 20);
+}
+
+// An entry is read in blocks the two threads share evenly, each read once,
+// with the CRC of the whole.
+TEST(ZipRoundTripTest, EntriesAreReadInAnEvenNumberOfBlocks) {
+  for (std::size_t size :
+       {std::size_t{0}, std::size_t{1000}, kLeastBlockBytes, kLeastBlockBytes + 1, kBlockBytes / 2,
+        kBlockBytes + 1, 3 * kBlockBytes + 12'345, 5 * kBlockBytes}) {
+    SCOPED_TRACE(size);
+    const std::string stripes = Stripes(size);
+    MemorySource source(stripes);
+    BlockReader reader(source);
+    std::string block, whole;
+    std::size_t blocks = 0;
+    do {
+      ASSERT_TRUE(reader.Next(block));
+      EXPECT_LE(block.size(), kBlockBytes);
+      whole += block;
+      ++blocks;
+    } while (!reader.AtEnd());
+    EXPECT_TRUE(whole == stripes);
+    EXPECT_EQ(reader.Crc(), crc32(0, reinterpret_cast<const Bytef*>(stripes.data()),
+                                  static_cast<uInt>(stripes.size())));
+    if (size <= kLeastBlockBytes) {
+      EXPECT_EQ(blocks, 1u);
+    } else {
+      EXPECT_EQ(blocks % 2, 0u) << blocks;
+    }
+  }
 }
 
 // Each byte is read once; the local header, written first, is then given

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "model/apply_set.h"
 #include "model/effect_set.h"
 #include "model/field_file.h"
+#include "model/pack_open.h"
 #include "model/pack_save.h"
 #include "model/set_file.h"
 #include "model/set_file_codec.h"
@@ -449,6 +451,34 @@ TEST_F(PackTest, ApplyingOneSetTakesOnlyThatSetsFilesIntoAFolderThatGoes) {
   EXPECT_EQ(ReadBytes(otherDrill_ + "maru1.bmp"), "set five");
   EXPECT_EQ(ReadBytes(otherDrill_ + "batu1.wav"), "set five sound");
   EXPECT_FALSE(FileExists(PacksFolder())) << "no per-user folder for a run with no window";
+}
+
+// What /apply reads of a pack, as its FileSource counts it: the end record's
+// search (its last 64 KiB at most), the directory, the set file and the set's
+// own entries; not the megabyte of another set's photo.
+TEST_F(PackTest, UnpackingOneSetReadsOnlyItsOwnEntriesOfThePack) {
+  std::string photo(1 << 20, '\0');
+  std::uint32_t seed = 5;
+  for (char& c : photo) c = static_cast<char>((seed = seed * 1664525u + 1013904223u) >> 24);
+  SetAt(2)[Field::CorrectImage].Assign(Media("two.jpg", photo));
+  SetAt(5)[Field::CorrectImage].Assign(Media("five.bmp", "set five"));
+  const std::string pack = folder_.Dir() + "room.zip";
+  SavePack(pack);
+  MoveToTheOtherPc();
+  const std::string into = folder_.Dir() + "unpacked\\";
+  ASSERT_TRUE(MakeFolderPath(into));
+  HANDLE file = CreateFileA(pack.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  FileSource source(file);
+  auto table = std::make_unique<SetTableArray>();
+  std::string setFolder;
+  EXPECT_EQ(UnpackSetFile(source, into, 5, *table, setFolder), PackRefusal::None);
+  CloseHandle(file);
+  EXPECT_EQ(FilesIn(into + "efxtune_files"), std::vector<std::string>{"five.bmp"});
+  EXPECT_EQ((*table)[5][Field::CorrectImage].View(), "efxtune_files\\five.bmp");
+  EXPECT_GT(source.BytesRead(), 0u);
+  EXPECT_LT(source.BytesRead(), 100'000u);
 }
 
 // Explorer's "Send to -> Compressed folder" of a teacher's folder: the set
