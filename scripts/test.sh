@@ -10,7 +10,11 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=$(realpath -m "${EFX_BUILD_DIR:-$root/build}")
 
+# Where the run's time goes: seconds since its start, at the end of each part.
+stamp() { echo "== at ${SECONDS} s: $*"; }
+
 bash scripts/setup.sh
+stamp "packages ready"
 # A preset configured and built, through the command given after it (nice).
 build_preset() {
   local preset=$1
@@ -65,18 +69,24 @@ report_second_goes() {
 # where the kernel runs 32-bit programs, the i686 suite. That side's output
 # is kept whole in a file and shown when the x86_64 suite has ended.
 build_preset win64
+stamp "x86_64 build done"
 side_log="$build/side.log"
 side_work() {
   build_preset host nice -n 19
+  stamp "host build done"
   nice -n 19 ctest --test-dir "$build/host" --output-on-failure --no-tests=error
+  stamp "host tests done"
   # Each fuzz target for a while (EFX_FUZZ_SECONDS, 20 by default; 0 runs
   # none), seeded from the tests' fixtures: a crash found there fails the run.
   if [ "${EFX_FUZZ_SECONDS:-20}" != 0 ]; then
     nice -n 19 bash scripts/fuzz.sh "$build/host" "${EFX_FUZZ_SECONDS:-20}"
+    stamp "fuzz targets done"
   fi
   build_preset win32 nice -n 19
+  stamp "i686 build done"
   if /usr/lib/wine/wine --version >/dev/null 2>&1; then
     windows_suite "$build/win32" /usr/lib/wine/wine "$@"
+    stamp "i686 suite done"
   else
     # Some kernels run no 32-bit programs at all (IA-32 emulation switched
     # off); there the i686 suite is built, which catches what only its
@@ -91,10 +101,12 @@ side_work() {
 side_pid=$!
 status=0
 windows_suite "$build/win64" /usr/lib/wine/wine64 "$@" || status=1
+stamp "x86_64 suite done"
 side_status=0
 wait "$side_pid" || side_status=$?
 echo "== The host build and tests, the fuzz targets and the i686 build and suite:"
 cat "$side_log"
+stamp "all done"
 if [ "$side_status" != 0 ]; then
   echo "== That side failed (exit $side_status)."
   status=1
