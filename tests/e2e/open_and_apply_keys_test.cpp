@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -56,6 +58,18 @@ class KeysTest : public ::testing::Test {
       DeleteFileA((start_.Dir() + kAppliedNames[i]).c_str());
     }
     return files;
+  }
+  // A sound of the share that stopped answering, typed into the box that
+  // then has the focus.
+  static void TypeAndFocus(const RemoteForm1& form, HWND box, const std::string& path) {
+    Type(box, std::wstring(path.begin(), path.end()));
+    ASSERT_TRUE(WaitForAnsiText(box, path));
+    Focus(form, box);
+  }
+  static void Focus(const RemoteForm1& form, HWND box) {
+    const DWORD thread = GetWindowThreadProcessId(form.form, nullptr);
+    ClickAt(box, {4, 4});
+    ASSERT_TRUE(WaitUntil([&] { return FocusOf(thread) == box; }));
   }
 
   ScratchFolder start_;
@@ -146,71 +160,63 @@ TEST_F(KeysTest, F4InASoundBoxReportsASoundTheMediaLayerCannotOpen) {
   EXPECT_TRUE(WaitUntil([&] { return FocusOf(thread) == box; })) << "the focus is not back";
 }
 
-// An MP3 on a share that stopped answering, as a teacher meets it: F4 starts
-// its preview, whose content check waits in a read; the window answers
-// meanwhile, and closing it ends the program, cleanly, while the read waits.
-TEST_F(KeysTest, F4OnASoundOfAShareThatStoppedAnsweringHoldsNeitherTheWindowNorItsEnd) {
-  BlockingDisk disk;
-  ASSERT_FALSE(disk.Root().empty()) << "scripts/test.sh provides EFX_BLOCKING_DISK";
-  const std::string name = disk.NewBlockedName();
-  const int readingBefore = disk.State().reading;
-  Process run(InBuildDir("efxtune.exe"), start_.Path());
-  ASSERT_TRUE(run.Started()) << GetLastError();
-  RemoteForm1 form(WaitForTopWindow(run.Id(), nullptr, kForm1Caption));
-  ASSERT_EQ(form.Missing(), "");
-  DWORD thread = GetWindowThreadProcessId(form.form, nullptr);
-  HWND box = form.fieldBoxes[4];
-  const std::string held = disk.Held(name, "stereo.mp3");
-  Type(box, std::wstring(held.begin(), held.end()));
-  ASSERT_TRUE(WaitForAnsiText(box, held));
-  ClickAt(box, {4, 4});
-  ASSERT_TRUE(WaitUntil([&] { return FocusOf(thread) == box; }));
+// efxtune.exe with an MP3 of a share that stopped answering typed into the
+// wrong answer's sound box, which has the focus: F4 on it starts a preview whose
+// content check waits in a read.
+class HeldSoundTest : public KeysTest {
+ protected:
+  void SetUp() override {
+    KeysTest::SetUp();
+    ASSERT_FALSE(disk_.Root().empty()) << "scripts/test.sh provides EFX_BLOCKING_DISK";
+    run_ = std::make_unique<Process>(InBuildDir("efxtune.exe"), start_.Path());
+    ASSERT_TRUE(run_->Started()) << GetLastError();
+    form_.emplace(WaitForTopWindow(run_->Id(), nullptr, kForm1Caption));
+    ASSERT_EQ(form_->Missing(), "");
+    ASSERT_NO_FATAL_FAILURE(
+        TypeAndFocus(*form_, form_->fieldBoxes[4], disk_.Held(name_, "stereo.mp3")));
+  }
 
-  ASSERT_TRUE(PressRealKey(form.form, VK_F4));
-  EXPECT_TRUE(WaitUntil([&] { return disk.State().reading == readingBefore + 1; }))
+  BlockingDisk disk_;
+  const std::string name_ = disk_.NewBlockedName();
+  const int readingBefore_ = disk_.State().reading;
+  std::unique_ptr<Process> run_;
+  std::optional<RemoteForm1> form_;
+};
+
+// As a teacher meets it: the window answers meanwhile, and closing it ends
+// the program, cleanly, while the read waits.
+TEST_F(HeldSoundTest, F4OnASoundOfAShareThatStoppedAnsweringHoldsNeitherTheWindowNorItsEnd) {
+  ASSERT_TRUE(PressRealKey(form_->form, VK_F4));
+  EXPECT_TRUE(WaitUntil([&] { return disk_.State().reading == readingBefore_ + 1; }))
       << "F4 started no read";
   DWORD_PTR ignored = 0;
-  EXPECT_TRUE(SendMessageTimeoutW(form.form, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored))
+  EXPECT_TRUE(SendMessageTimeoutW(form_->form, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored))
       << "the window stopped answering";
-  PostMessageW(form.form, WM_CLOSE, 0, 0);
+  PostMessageW(form_->form, WM_CLOSE, 0, 0);
   DWORD code = 1;
-  EXPECT_TRUE(run.WaitForExit(code)) << "the program did not end";
+  EXPECT_TRUE(run_->WaitForExit(code)) << "the program did not end";
   EXPECT_EQ(code, 0u);
-  disk.Release(name);
+  disk_.Release(name_);
 }
 
-// The same held read, then another sound, then the quit button and OK: the
-// program ends while the read still waits, and the start folder holds the
-// teacher's files and the record only.
-TEST_F(KeysTest, AConfirmedQuitEndsTheProgramWhileASoundOfAShareIsStillBeingRead) {
-  BlockingDisk disk;
-  ASSERT_FALSE(disk.Root().empty()) << "scripts/test.sh provides EFX_BLOCKING_DISK";
-  const std::string name = disk.NewBlockedName();
-  const int readingBefore = disk.State().reading;
-  Process run(InBuildDir("efxtune.exe"), start_.Path());
-  ASSERT_TRUE(run.Started()) << GetLastError();
-  RemoteForm1 form(WaitForTopWindow(run.Id(), nullptr, kForm1Caption));
-  ASSERT_EQ(form.Missing(), "");
-  DWORD thread = GetWindowThreadProcessId(form.form, nullptr);
-  HWND heldBox = form.fieldBoxes[4];
-  const std::string held = disk.Held(name, "stereo.mp3");
-  Type(heldBox, std::wstring(held.begin(), held.end()));
-  ASSERT_TRUE(WaitForAnsiText(heldBox, held));
-  for (HWND box : {heldBox, form.fieldBoxes[2]}) {
-    ClickAt(box, {4, 4});
-    ASSERT_TRUE(WaitUntil([&] { return FocusOf(thread) == box; }));
-    ASSERT_TRUE(PressRealKey(form.form, VK_F4));
-    ASSERT_TRUE(WaitUntil([&] { return disk.State().reading == readingBefore + 1; }))
+// The held read, then another sound, then the quit button and OK: the program
+// ends while the read still waits, and the start folder holds the teacher's
+// files and the record only.
+TEST_F(HeldSoundTest, AConfirmedQuitEndsTheProgramWhileASoundOfAShareIsStillBeingRead) {
+  for (HWND box : {form_->fieldBoxes[4], form_->fieldBoxes[2]}) {
+    ASSERT_NO_FATAL_FAILURE(Focus(*form_, box));
+    ASSERT_TRUE(PressRealKey(form_->form, VK_F4));
+    ASSERT_TRUE(WaitUntil([&] { return disk_.State().reading == readingBefore_ + 1; }))
         << "F4 started no read";
   }
-  Press(form.Button1);
-  MessageBoxView question = WaitForMessageBox(run.Id(), L"警告");
+  Press(form_->Button1);
+  MessageBoxView question = WaitForMessageBox(run_->Id(), L"警告");
   ASSERT_NE(question.box, nullptr);
-  ASSERT_EQ(disk.State().reading, readingBefore + 1) << "the read no longer waits";
+  ASSERT_EQ(disk_.State().reading, readingBefore_ + 1) << "the read no longer waits";
   Press(ChildWithText(question.box, L"Button", L"OK"));
   DWORD code = 1;
-  EXPECT_TRUE(run.WaitForExit(code)) << "the program waited for the read";
-  disk.Release(name);
+  EXPECT_TRUE(run_->WaitForExit(code)) << "the program waited for the read";
+  disk_.Release(name_);
   EXPECT_EQ(code, 0u);
   EXPECT_EQ(FilesIn(start_.Dir()),
             (std::vector<std::string>{"machigai.bmp", "machigai.wav", "mascotd.bmp", "seikai.bmp",

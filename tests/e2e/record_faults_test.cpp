@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,26 @@ class RecordFaultsTest : public ::testing::Test {
     auto run = std::make_unique<Process>(InBuildDir("efxtune.exe"), start_.Path());
     form = run->Started() ? WaitForTopWindow(run->Id(), nullptr, kForm1Caption) : nullptr;
     return run;
+  }
+
+  // The window, on a record whose file it could not open.
+  std::unique_ptr<Process> StartWithNoFile(std::optional<RemoteForm1>& form) {
+    HWND window = nullptr;
+    std::unique_ptr<Process> run = Start(window);
+    if (!window) return run;
+    form.emplace(window);
+    if (form->Missing() != "" || !WaitForAnsiText(form->Edit1, "no file")) form.reset();
+    return run;
+  }
+
+  // The quit button, then OK to its question once asked has looked at it.
+  static void ConfirmQuit(
+      const Process& run, const RemoteForm1& form, const std::function<void()>& asked = [] {}) {
+    Press(form.Button1);
+    MessageBoxView question = WaitForMessageBox(run.Id(), kQuitCaption);
+    ASSERT_NE(question.box, nullptr);
+    ASSERT_NO_FATAL_FAILURE(asked());
+    Press(ChildWithText(question.box, L"Button", L"OK"));
   }
 
   ScratchFolder start_;
@@ -128,12 +150,10 @@ TEST_F(RecordFaultsTest, AQuitKeepsARecordWhoseOpenTimedOutUntilAnotherIsTaken) 
     const std::string name = disk.NewBlockedName();
     const std::string record = c.blocked ? disk.Blocked(name) : start_.Dir() + "gone.nam";
     WriteBytes(start_.Dir() + "teacher.ini", Record(record));
-    HWND window = nullptr;
-    std::unique_ptr<Process> run = Start(window);
-    ASSERT_NE(window, nullptr);
-    RemoteForm1 form(window);
-    ASSERT_EQ(form.Missing(), "");
-    ASSERT_TRUE(WaitForAnsiText(form.Edit1, "no file")) << AnsiText(form.Edit1);
+    std::optional<RemoteForm1> shown;
+    std::unique_ptr<Process> run = StartWithNoFile(shown);
+    ASSERT_TRUE(shown) << "no window showing \"no file\"";
+    const RemoteForm1& form = *shown;
     disk.Release(name);
     if (c.then == Then::Initialise) Press(form.Button3);
     if (c.then == Then::Load || c.then == Then::Save) {
@@ -143,10 +163,7 @@ TEST_F(RecordFaultsTest, AQuitKeepsARecordWhoseOpenTimedOutUntilAnotherIsTaken) 
       ASSERT_TRUE(ChooseFile(dialog, Wide(c.then == Then::Load ? other : saved)));
       ASSERT_TRUE(WaitForAnsiText(form.Edit1, c.recorded)) << AnsiText(form.Edit1);
     }
-    Press(form.Button1);
-    MessageBoxView question = WaitForMessageBox(run->Id(), kQuitCaption);
-    ASSERT_NE(question.box, nullptr);
-    Press(ChildWithText(question.box, L"Button", L"OK"));
+    ASSERT_NO_FATAL_FAILURE(ConfirmQuit(*run, form));
     DWORD code = 1;
     ASSERT_TRUE(run->WaitForExit(code));
     EXPECT_EQ(ReadBytes(start_.Dir() + "teacher.ini"),
@@ -162,17 +179,13 @@ TEST_F(RecordFaultsTest, AConfirmedQuitEndsTheProgramWhileTheRecordedFileStillWa
   const std::string name = disk.NewBlockedName();
   const int waitingBefore = disk.State().waiting;
   WriteBytes(start_.Dir() + "teacher.ini", Record(disk.Blocked(name)));
-  HWND window = nullptr;
-  std::unique_ptr<Process> run = Start(window);
-  ASSERT_NE(window, nullptr);
-  RemoteForm1 form(window);
-  ASSERT_EQ(form.Missing(), "");
-  ASSERT_TRUE(WaitForAnsiText(form.Edit1, "no file")) << AnsiText(form.Edit1);
-  Press(form.Button1);
-  MessageBoxView question = WaitForMessageBox(run->Id(), kQuitCaption);
-  ASSERT_NE(question.box, nullptr);
-  ASSERT_EQ(disk.State().waiting, waitingBefore + 1) << "the open no longer waits";
-  Press(ChildWithText(question.box, L"Button", L"OK"));
+  std::optional<RemoteForm1> shown;
+  std::unique_ptr<Process> run = StartWithNoFile(shown);
+  ASSERT_TRUE(shown) << "no window showing \"no file\"";
+  const RemoteForm1& form = *shown;
+  ASSERT_NO_FATAL_FAILURE(ConfirmQuit(*run, form, [&] {
+    ASSERT_EQ(disk.State().waiting, waitingBefore + 1) << "the open no longer waits";
+  }));
   DWORD code = 1;
   EXPECT_TRUE(run->WaitForExit(code)) << "the program waited for the open";
   disk.Release(name);
