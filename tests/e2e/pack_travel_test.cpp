@@ -434,21 +434,31 @@ TEST_F(PackTravelTest, APackThatWouldFillTheDiskIsRefusedByApplyAndTheWindow) {
 }
 
 // Hostile names open (the set file is sound) but their rows find nothing;
-// the others are refused: /apply exits 2 and the window says which.
+// the others are refused: /apply exits 2 and the window says which. Every
+// zip goes through /apply; the window opens one of each kind, as each hostile
+// name and each damage is the unpacker's own test.
 TEST_F(PackTravelTest, HostileAndDamagedZipsWriteNothingOutsideTheirFolder) {
   struct Case {
     const char* zip;
     DWORD code;
     const wchar_t* box;  // a part of the window's box; nullptr for none
+    bool inTheWindow = false;
   };
   const Case cases[] = {
-      {"hostile-dotdot.zip", 1, nullptr},       {"hostile-backdotdot.zip", 1, nullptr},
-      {"hostile-deepdotdot.zip", 1, nullptr},   {"hostile-absolute.zip", 1, nullptr},
-      {"hostile-drive.zip", 1, nullptr},        {"hostile-server.zip", 1, nullptr},
-      {"hostile-device.zip", 1, nullptr},       {"hostile-stream.zip", 1, nullptr},
-      {"hostile-bomb.zip", 2, L"壊れている"},   {"hostile-crc.zip", 2, L"壊れている"},
-      {"hostile-setcrc.zip", 2, L"壊れている"}, {"not-a-zip.zip", 2, L"壊れている"},
-      {"no-set-file.zip", 2, L"入っていない"},  {"two-set-files.zip", 2, L"2つ以上"},
+      {"hostile-dotdot.zip", 1, nullptr, true},
+      {"hostile-backdotdot.zip", 1, nullptr},
+      {"hostile-deepdotdot.zip", 1, nullptr},
+      {"hostile-absolute.zip", 1, nullptr},
+      {"hostile-drive.zip", 1, nullptr},
+      {"hostile-server.zip", 1, nullptr},
+      {"hostile-device.zip", 1, nullptr},
+      {"hostile-stream.zip", 1, nullptr},
+      {"hostile-bomb.zip", 2, L"壊れている", true},
+      {"hostile-crc.zip", 2, L"壊れている"},
+      {"hostile-setcrc.zip", 2, L"壊れている"},
+      {"not-a-zip.zip", 2, L"壊れている", true},
+      {"no-set-file.zip", 2, L"入っていない", true},
+      {"two-set-files.zip", 2, L"2つ以上", true},
   };
   const int temporaryBefore = TemporaryFolders();
   const auto before = Contents(otherDrill_);
@@ -459,6 +469,7 @@ TEST_F(PackTravelTest, HostileAndDamagedZipsWriteNothingOutsideTheirFolder) {
     ASSERT_TRUE(result.ended);
     EXPECT_EQ(result.code, c.code);
     EXPECT_EQ(Contents(otherDrill_), before);
+    if (!c.inTheWindow) continue;
 
     Process run(Exe(), otherDrill_, Quoted(zip));
     if (c.box) {
