@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "media/iso_boxes.h"
+#include "media/container_head.h"
 
 namespace efx {
 namespace {
@@ -49,26 +49,12 @@ MediaKind SniffFile(const std::string& path) {
   return read ? SniffMedia(std::string_view(head).substr(0, got)) : MediaKind::Other;
 }
 
-bool IsoFileWhole(const std::string& path) {
-  HANDLE file = OpenForReading(path);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  LARGE_INTEGER size{};
-  const bool whole =
-      GetFileSizeEx(file, &size) &&
-      IsoBoxesWhole(static_cast<std::uint64_t>(size.QuadPart), [&](std::uint64_t offset) {
-        std::string header(16, '\0');
-        LARGE_INTEGER at{};
-        at.QuadPart = static_cast<LONGLONG>(offset);
-        DWORD got = 0;
-        if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN) ||
-            !ReadFile(file, header.data(), static_cast<DWORD>(header.size()), &got, nullptr)) {
-          got = 0;
-        }
-        header.resize(got);
-        return header;
-      });
-  CloseHandle(file);
-  return whole;
+bool ContainerFileWhole(const std::string& path, MediaKind kind) {
+  InputFile file(path);
+  return file.IsOpen() &&
+         ContainerHeadWhole(kind, file.Size(), [&](std::uint64_t offset, std::size_t count) {
+           return file.At(offset, count);
+         });
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t maxBytes,
@@ -89,6 +75,11 @@ InputFile::InputFile(const std::string& path) : handle_(OpenForReading(path)) {}
 
 InputFile::~InputFile() {
   if (IsOpen()) CloseHandle(handle_);
+}
+
+std::uint64_t InputFile::Size() const {
+  LARGE_INTEGER size{};
+  return IsOpen() && GetFileSizeEx(handle_, &size) ? static_cast<std::uint64_t>(size.QuadPart) : 0;
 }
 
 std::string InputFile::At(std::uint64_t offset, std::size_t count) {

@@ -16,8 +16,9 @@ namespace efx {
 // Other when the file cannot be read or is no disk file.
 MediaKind SniffFile(const std::string& path);
 
-// Whether an ISO media file's boxes are all there (see IsoBoxesWhole).
-bool IsoFileWhole(const std::string& path);
+// Whether the file's container opens whole (see ContainerHeadWhole); false
+// when it cannot be read.
+bool ContainerFileWhole(const std::string& path, MediaKind kind);
 
 // Nothing when the file cannot be read whole, is no disk file, is larger
 // than maxBytes or stop is requested while it is read.
@@ -33,6 +34,8 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+  // 0 when it cannot be told.
+  std::uint64_t Size() const;
   // Up to count bytes at offset; fewer at the file's end or on a read error.
   std::string At(std::uint64_t offset, std::size_t count);
 

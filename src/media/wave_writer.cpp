@@ -93,9 +93,9 @@ bool WriteWaveFromMp3(const std::string& source, const std::string& destPath,
 bool WriteWaveFrom(const std::string& source, MediaKind kind, const std::string& destPath,
                    std::stop_token stop) {
   if (kind == MediaKind::Mp3) return WriteWaveFromMp3(source, destPath, stop);
-  // Wine's parser can wait for ever on an MP4 cut short; none of it would
+  // Wine's parsers can wait for ever on a broken container; none of it would
   // play anyway.
-  if (kind == MediaKind::Mp4 && !IsoFileWhole(source)) return false;
+  if (!ContainerFileWhole(source, kind)) return false;
   return WriteWaveByMediaFoundation(source, destPath, stop);
 }
 

@@ -412,8 +412,9 @@ TEST_F(MediaPlayerTest, ASoundHeldInAReadHoldsNeitherANewerSoundNorTheEnd) {
   EXPECT_EQ(MadeFilesInTemp(), made);
 }
 
-// Each container reaches the media framework but one, an MP4 whose boxes
-// are not all there, which is refused before it.
+// An MP4 whose boxes are not all there, an ASF whose header objects are not
+// and an Ogg whose first pages are not are refused before the media
+// framework; a damaged FLAC reaches it and fails there.
 TEST_F(MediaPlayerTest, ATurnedSoundThatCannotBeMadeIsReportedWhenThatIsKnown) {
   for (const char* name : {"damaged.m4a", "damaged.wma", "damaged.flac", "damaged.ogg"}) {
     SCOPED_TRACE(name);

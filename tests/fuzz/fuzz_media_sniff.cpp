@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "media/chunk_conversion.h"
-#include "media/iso_boxes.h"
+#include "media/container_head.h"
 #include "media/media_kind.h"
 #include "media/mp3_frames.h"
 
@@ -69,12 +69,14 @@ void CheckChunks(std::string_view in) {
   Check(in.substr(0, out.size()) == out);
 }
 
-// The input as a whole ISO media file: the walk reads only within it.
-void CheckBoxes(std::string_view in) {
-  efx::IsoBoxesWhole(in.size(), [&](std::uint64_t offset) {
-    Check(offset < in.size());
-    return std::string(in.substr(offset, 16));
-  });
+// The input as a whole file of each container: the walk reads only within it.
+void CheckContainers(std::string_view in) {
+  for (efx::MediaKind kind : {efx::MediaKind::Mp4, efx::MediaKind::Asf, efx::MediaKind::Ogg}) {
+    efx::ContainerHeadWhole(kind, in.size(), [&](std::uint64_t offset, std::size_t count) {
+      Check(offset <= in.size());
+      return std::string(in.substr(static_cast<std::size_t>(offset), count));
+    });
+  }
 }
 
 }  // namespace
@@ -84,6 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckSniff(in);
   CheckFrames(in);
   CheckChunks(in);
-  CheckBoxes(in);
+  CheckContainers(in);
   return 0;
 }

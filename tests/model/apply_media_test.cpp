@@ -139,11 +139,12 @@ std::vector<MediaCase> Cases() {
       {"a png.wav", 1, kSameBytes, "", "alpha.png"},
       {"damaged.png", 4, kOldFile},
       {"damaged.mp3", 3, kOldFile},
+      // Containers whose headers break off, refused before the media
+      // framework, and a FLAC that reaches it and fails there.
       {"damaged.m4a", 1, kOldFile},
-      // What reaches the media framework and fails there.
       {"damaged.wma", 3, kOldFile},
-      {"damaged.flac", 1, kOldFile},
       {"damaged.ogg", 3, kOldFile},
+      {"damaged.flac", 1, kOldFile},
   };
 }
 
