@@ -19,8 +19,8 @@ stamp "packages ready"
 build_preset() {
   local preset=$1
   shift
-  "$@" cmake --preset "$preset" -B "$build/$preset" >/dev/null
-  "$@" cmake --build "$build/$preset"
+  "$@" cmake --preset "$preset" -B "$build/$preset" >/dev/null &&
+    "$@" cmake --build "$build/$preset"
 }
 
 # One architecture's suite, in a subshell so that its trap stops exactly the
@@ -65,29 +65,31 @@ report_second_goes() {
 # The x86_64 suite starts as soon as its build is done and is shown as it
 # goes. Its tests spend most of their time waiting for windows and other
 # processes, so the rest of the work runs beside it at the lowest priority:
-# the host build, its tests and the fuzz targets, then the i686 build and,
-# where the kernel runs 32-bit programs, the i686 suite. That side's output
-# is kept whole in a file and shown when the x86_64 suite has ended.
+# the i686 build first, so that where the kernel runs 32-bit programs the
+# i686 suite starts as early as it can; then, beside that suite, the host
+# build, its tests and the fuzz targets. That side's output is kept whole in
+# a file and shown when the x86_64 suite has ended.
 build_preset win64
 stamp "x86_64 build done"
 side_log="$build/side.log"
-side_work() {
-  build_preset host nice -n 19
+# Returns at the first failure: it also runs where errexit does not hold.
+host_work() {
+  build_preset host nice -n 19 || return
   stamp "host build done"
-  nice -n 19 ctest --test-dir "$build/host" --output-on-failure --no-tests=error
+  nice -n 19 ctest --test-dir "$build/host" --output-on-failure --no-tests=error || return
   stamp "host tests done"
   # Each fuzz target for a while (EFX_FUZZ_SECONDS, 20 by default; 0 runs
   # none), seeded from the tests' fixtures: a crash found there fails the run.
   if [ "${EFX_FUZZ_SECONDS:-20}" != 0 ]; then
-    nice -n 19 bash scripts/fuzz.sh "$build/host" "${EFX_FUZZ_SECONDS:-20}"
+    nice -n 19 bash scripts/fuzz.sh "$build/host" "${EFX_FUZZ_SECONDS:-20}" || return
     stamp "fuzz targets done"
   fi
+}
+side_work() {
   build_preset win32 nice -n 19
   stamp "i686 build done"
-  if /usr/lib/wine/wine --version >/dev/null 2>&1; then
-    windows_suite "$build/win32" /usr/lib/wine/wine "$@"
-    stamp "i686 suite done"
-  else
+  if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    host_work
     # Some kernels run no 32-bit programs at all (IA-32 emulation switched
     # off); there the i686 suite is built, which catches what only its
     # compiler sees, but cannot be run.
@@ -95,7 +97,21 @@ side_work() {
     echo "   (/usr/lib/wine/wine: $(/usr/lib/wine/wine --version 2>&1 | tail -1 || true))."
     echo "   The i686 build and its tests were compiled; run this script on a kernel with"
     echo "   IA-32 emulation on to run them."
+    return
   fi
+  local win32_log="$build/win32/suite.log" win32_status=0
+  (
+    suite_status=0
+    windows_suite "$build/win32" /usr/lib/wine/wine "$@" || suite_status=$?
+    stamp "i686 suite done"
+    exit $suite_status
+  ) >"$win32_log" 2>&1 &
+  local win32_pid=$!
+  local host_status=0
+  host_work || host_status=$?
+  wait "$win32_pid" || win32_status=$?
+  cat "$win32_log"
+  [ "$host_status" = 0 ] && [ "$win32_status" = 0 ]
 }
 (set -e; side_work "$@") >"$side_log" 2>&1 &
 side_pid=$!
