@@ -29,7 +29,9 @@ bool AsfHeaderWhole(std::uint64_t fileSize, const BytesAt& at) {
   if (head.size() < kAsfHeaderHead) return false;
   const std::uint64_t headerEnd = LittleEndian(std::string_view(head).substr(kGuidBytes, 8));
   const std::uint64_t objects = LittleEndian(std::string_view(head).substr(24, 4));
-  if (headerEnd > fileSize || objects > kMaxAsfObjects) return false;
+  if (headerEnd < kAsfHeaderHead || headerEnd > fileSize || objects > kMaxAsfObjects) {
+    return false;
+  }
   std::uint64_t offset = kAsfHeaderHead;
   for (std::uint64_t i = 0; i < objects; ++i) {
     const std::string object = at(offset, kAsfObjectHead);

@@ -116,6 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         EdgeCase{"AsfObjectPastTheHeader", MediaKind::Asf, Asf(AsfObject(40), 1, 60), false},
         EdgeCase{"AsfHeaderPastTheFile", MediaKind::Asf, Asf(AsfObject(40), 1, 1 << 20), false},
+        EdgeCase{"AsfHeaderSmallerThanItsHead", MediaKind::Asf,
+                 Asf(std::string(16, 'g') + Le(std::uint64_t{1} << 40, 8), 2, 20), false},
         EdgeCase{"AsfObjectSmallerThanItsHead", MediaKind::Asf,
                  Asf(std::string(16, 'g') + Le(8, 8), 1), false},
         EdgeCase{"AsfWithoutDataObject", MediaKind::Asf,
