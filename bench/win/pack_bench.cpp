@@ -1,6 +1,7 @@
 // A set file whose sets name about 100 MB of photos and recordings: packing
-// it against a plain copy of the same files and against the floor (one read
-// and one write of the same bytes), in turns in the same runs; the longest
+// it against a plain copy of the same files (flushed, as the pack is) and
+// against the floor (one read and one write of the same bytes), in turns in
+// the same runs; the longest
 // the window goes without answering (another thread sends it WM_NULL every
 // 10 ms) while it saves the pack and while it opens it, against the same open
 // on the window's thread; start-up of the real window with a recorded pack
@@ -94,12 +95,23 @@ void NameThemInTheSets(const std::vector<std::string>& files) {
   }
 }
 
-double CopyAll(const std::vector<std::string>& files, const std::string& folder) {
+void FlushFile(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  FlushFileBuffers(file);
+  CloseHandle(file);
+}
+
+// Durable, each copy is flushed before the clock stops, as the pack is: a
+// copy the disk has not yet taken is not one a stick may be pulled after.
+double CopyAll(const std::vector<std::string>& files, const std::string& folder, bool durable) {
   efx::RemoveFolderTree(folder);
   CreateDirectoryA(folder.c_str(), nullptr);
   return Seconds([&] {
     for (const std::string& file : files) {
-      CopyFileA(file.c_str(), (folder + file.substr(file.rfind('\\') + 1)).c_str(), FALSE);
+      const std::string copy = folder + file.substr(file.rfind('\\') + 1);
+      CopyFileA(file.c_str(), copy.c_str(), FALSE);
+      if (durable) FlushFile(copy);
     }
   });
 }
@@ -234,9 +246,10 @@ int main(int argc, char** argv) {
   efx::StartDir = drill;
   NameThemInTheSets(files);
   const std::string pack = folder + "room.zip";
-  std::vector<double> packing, copying, floors;
+  std::vector<double> packing, copying, durableCopying, floors;
   for (int run = 0; run < runs; ++run) {
-    copying.push_back(CopyAll(files, folder + "copy\\"));
+    copying.push_back(CopyAll(files, folder + "copy\\", false));
+    durableCopying.push_back(CopyAll(files, folder + "copy\\", true));
     floors.push_back(Floor(files, folder + "floor.bin"));
     packing.push_back(Seconds([&] { efx::SavePack(pack); }));
     if (efx::SetFileName != pack) {
@@ -244,13 +257,14 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  const double packMedian = Median(packing), copyMedian = Median(copying);
+  const double packMedian = Median(packing), copyMedian = Median(durableCopying);
   std::printf("%d files, %.1f MiB; pack %.1f MiB\n", kPhotos + kRecordings,
               files.size() * double(kFileBytes) / 1048576.0, FileSize(pack) / 1048576.0);
   std::printf(
-      "packing %.3f s, plain copy %.3f s, floor (one read, one write) %.3f s"
-      " (medians of %d): %.2f x the copy, %.2f x the floor\n",
-      packMedian, copyMedian, Median(floors), runs, packMedian / copyMedian,
+      "packing %.3f s, plain copy flushed as the pack is %.3f s (unflushed %.3f s),"
+      " floor (one read, one write) %.3f s (medians of %d): %.2f x the flushed copy,"
+      " %.2f x the floor\n",
+      packMedian, copyMedian, Median(copying), Median(floors), runs, packMedian / copyMedian,
       packMedian / Median(floors));
   std::printf("peak working set after packing: %.1f MiB\n", PeakWorkingSetMiB());
 
