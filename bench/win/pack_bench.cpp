@@ -150,6 +150,16 @@ struct Start {
   double longestWithoutAnswer;
 };
 
+// A set is shown once drawn: what the window has pending, its paints among
+// it, is handled inside the clock, as a pack's wait handles it meanwhile.
+void HandlePending() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
 // The real window started in folder with setFile recorded, to the set shown.
 Start StartWindow(const std::string& folder, const std::string& setFile) {
   WriteRecord(folder, setFile);
@@ -161,6 +171,7 @@ Start StartWindow(const std::string& folder, const std::string& setFile) {
     efx::ui::TForm1 form(application);
     answering.emplace(form.Handle());
     form.Show();
+    HandlePending();
     start.longestWithoutAnswer = answering->Stop();
     if (efx::SetFileName != setFile) std::printf("start-up did not open %s\n", setFile.c_str());
   });
