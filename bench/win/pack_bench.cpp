@@ -166,15 +166,16 @@ Start StartWindow(const std::string& folder, const std::string& setFile) {
   SetCurrentDirectoryA(folder.c_str());
   HWND application = efx::ui::InitApplication(L"pack bench");
   Start start{};
-  std::optional<AnswerWatch> answering;
+  // The window is closed after the clock stops: its end is no part of start-up.
+  std::optional<efx::ui::TForm1> form;
   start.seconds = Seconds([&] {
-    efx::ui::TForm1 form(application);
-    answering.emplace(form.Handle());
-    form.Show();
+    form.emplace(application);
+    AnswerWatch answering(form->Handle());
+    form->Show();
     HandlePending();
-    start.longestWithoutAnswer = answering->Stop();
-    if (efx::SetFileName != setFile) std::printf("start-up did not open %s\n", setFile.c_str());
+    start.longestWithoutAnswer = answering.Stop();
   });
+  if (efx::SetFileName != setFile) std::printf("start-up did not open %s\n", setFile.c_str());
   return start;
 }
 
