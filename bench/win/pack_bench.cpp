@@ -1,12 +1,12 @@
 // A set file whose sets name about 100 MB of photos and recordings: packing
 // it against a plain copy of the same files (flushed, as the pack is) and
 // against the floor (one read and one write of the same bytes), in turns in
-// the same runs; the longest
-// the window goes without answering (another thread sends it WM_NULL every
-// 10 ms) while it saves the pack and while it opens it, against the same open
-// on the window's thread; start-up of the real window with a recorded pack
-// against a recorded plain set file, to the set shown; the bytes /apply N
-// reads from the pack against the pack's size; the peak working set.
+// the same runs; the longest the window goes without answering (another
+// thread sends it WM_NULL every 10 ms) while it saves the pack and while it
+// opens it, against the same open on the window's thread; start-up of the
+// real window with a recorded pack against a recorded plain set file, to the
+// set drawn; the bytes /apply N reads from the pack against the pack's size;
+// the peak working set.
 // Usage: pack_bench FOLDER [runs] (a Windows path)
 #include <windows.h>
 #include <psapi.h>

@@ -68,10 +68,12 @@ inline void RemoveTree(const std::string& dir) {
       std::string name = found.cFileName;
       if (name == "." || name == "..") continue;
       std::string path = dir + "\\" + name;
-      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
       if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
         if (!RemoveDirectoryA(path.c_str())) DeleteFileA(path.c_str());
-      } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        continue;
+      }
+      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         RemoveTree(path);
       } else {
         DeleteFileA(path.c_str());
