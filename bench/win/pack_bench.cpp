@@ -166,15 +166,17 @@ Start StartWindow(const std::string& folder, const std::string& setFile) {
   SetCurrentDirectoryA(folder.c_str());
   HWND application = efx::ui::InitApplication(L"pack bench");
   Start start{};
-  // The window is closed after the clock stops: its end is no part of start-up.
+  // The clock stops before the watch does, which may wait out its pause, and
+  // before the window closes: neither is part of start-up.
   std::optional<efx::ui::TForm1> form;
+  std::optional<AnswerWatch> answering;
   start.seconds = Seconds([&] {
     form.emplace(application);
-    AnswerWatch answering(form->Handle());
+    answering.emplace(form->Handle());
     form->Show();
     HandlePending();
-    start.longestWithoutAnswer = answering.Stop();
   });
+  start.longestWithoutAnswer = answering->Stop();
   if (efx::SetFileName != setFile) std::printf("start-up did not open %s\n", setFile.c_str());
   return start;
 }
@@ -309,11 +311,13 @@ int main(int argc, char** argv) {
   const std::string plain = folder + "room.nam";
   efx::SaveSetFile(plain);
   std::vector<double> withPack, withPlain, packGaps;
+  // Each first in turn, so that neither always starts after the other.
   for (int run = 0; run < runs; ++run) {
+    if (run % 2) withPlain.push_back(StartWindow(drill, plain).seconds);
     const Start fromPack = StartWindow(drill, pack);
     withPack.push_back(fromPack.seconds);
     packGaps.push_back(fromPack.longestWithoutAnswer);
-    withPlain.push_back(StartWindow(drill, plain).seconds);
+    if (run % 2 == 0) withPlain.push_back(StartWindow(drill, plain).seconds);
   }
   std::printf(
       "start-up to the set shown: recorded pack %.3f s, recorded set file %.3f s"
