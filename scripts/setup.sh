@@ -19,6 +19,7 @@ packages=(
   zip unzip libarchive-tools
   zlib1g-dev libz-mingw-w64-dev
   python3
+  pulseaudio pulseaudio-utils
 )
 
 # The 32-bit Wine runs the i686 build, the release most users run.
@@ -34,6 +35,34 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Where the kernel refuses 32-bit programs, the i686 suite runs under
+# qemu-i386 (scripts/i686-namespace.sh). Only qemu 10 starts the 32-bit Wine:
+# bookworm-backports', whose suite is added beside the machine's own Debian
+# entry. qemu-user alone: its recommends register qemu machine-wide.
+backports_add() {
+  local own=/etc/apt/sources.list.d/debian.sources
+  local ours=/etc/apt/sources.list.d/efxtune-backports.sources
+  [ -f "$ours" ] || [ -f "${ours%.sources}.list" ] && return 0
+  if [ -f "$own" ]; then
+    awk 'BEGIN { RS = ""; ORS = "\n\n" }
+      /Suites:[^\n]*bookworm([ \n]|$)/ && !done {
+        sub(/Suites:[^\n]*/, "Suites: bookworm-backports"); print; done = 1 }' "$own" >"$ours"
+  else
+    grep -E '^deb .* bookworm( |$)' /etc/apt/sources.list | head -1 |
+      sed -E 's/ bookworm( |$)/ bookworm-backports\1/' >"${ours%.sources}.list"
+    rm -f "$ours"
+    ours="${ours%.sources}.list"
+  fi
+  [ -s "$ours" ] || { rm -f "$ours"; return 1; }
+  apt-get update -qq
+}
+if ! /usr/lib/wine/wine --version >/dev/null 2>&1 &&
+  ! dpkg-query -W -f='${Version}' qemu-user 2>/dev/null | grep -q '^1:1[0-9]'; then
+  export DEBIAN_FRONTEND=noninteractive
+  backports_add
+  apt-get install -y -qq --no-install-recommends -t bookworm-backports qemu-user
 fi
 
 # The Japanese locale gives Wine code page 932. Every later configuring of
