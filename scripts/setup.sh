@@ -58,7 +58,8 @@ backports_add() {
   [ -s "$ours" ] || { rm -f "$ours"; return 1; }
   apt-get update -qq
 }
-if ! /usr/lib/wine/wine --version >/dev/null 2>&1 &&
+# EFX_I686_EMULATED=1 asks for the emulated run where the kernel would not need it.
+if { [ -n "${EFX_I686_EMULATED:-}" ] || ! /usr/lib/wine/wine --version >/dev/null 2>&1; } &&
   ! dpkg-query -W -f='${Version}' qemu-user 2>/dev/null | grep -q '^1:1[0-9]'; then
   export DEBIAN_FRONTEND=noninteractive
   backports_add

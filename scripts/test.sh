@@ -23,42 +23,22 @@ build_preset() {
     "$@" cmake --build "$build/$preset"
 }
 
-# One architecture's suite, in a subshell so that its trap stops exactly the
-# Wine, display and mounts it started.
+# One architecture's suite (scripts/windows-suite.sh).
 windows_suite() {
-  local dir=$1 loader=$2
-  shift 2
-  (
-    source scripts/wine-env.sh "$dir" "$loader"
-    trap wine_env_stop EXIT
-    wine_env_start
-    wine_desktop_keep "$dir/keep_desktop.exe"
-    scratch_disks_mount "$dir/disks"
-    echo "== Windows tests, $(basename "$dir"), under $loader"
-    # Now and then a Wine process dies before the test starts (no output at
-    # all, 0.02 s); such a test gets one more go. A test that fails twice
-    # fails; one that passed only on its second go is named below, so that a
-    # test failing now and then for a reason of its own is seen and mended.
-    local status=0
-    ctest --test-dir "$dir" --output-on-failure --no-tests=error --repeat until-pass:2 "$@" ||
-      status=$?
-    report_second_goes "$dir/Testing/Temporary/LastTest.log"
-    exit $status
-  )
+  bash scripts/windows-suite.sh "$@"
 }
 
-# Every test of the run's log that failed and then passed on its second go.
-report_second_goes() {
-  [ -f "$1" ] || return 0
-  local names
-  names=$(awk '
-    / Testing: / { sub(/^[0-9]+\/[0-9]+ Testing: /, ""); name = $0 }
-    /^Test Failed\./ { failed[name] = 1 }
-    /^Test Passed\./ && failed[name] { print "   " name }
-  ' "$1")
-  if [ -n "$names" ]; then
-    echo "== These tests failed, then passed on their second go; find out why:"
-    echo "$names"
+# How the i686 programs run here: "native" where the kernel runs 32-bit
+# programs, "emulated" under qemu-i386 in a namespace of ours where it does
+# not (or EFX_I686_EMULATED=1 asks for it), "none" where neither can.
+i686_mode() {
+  if [ -z "${EFX_I686_EMULATED:-}" ] && /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    echo native
+  elif command -v qemu-i386 >/dev/null &&
+    bash scripts/i686-namespace.sh /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    echo emulated
+  else
+    echo none
   fi
 }
 
@@ -88,21 +68,23 @@ host_work() {
 side_work() {
   build_preset win32 nice -n 19
   stamp "i686 build done"
-  if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  local mode
+  mode=$(i686_mode)
+  if [ "$mode" = none ]; then
     host_work
-    # Some kernels run no 32-bit programs at all (IA-32 emulation switched
-    # off); there the i686 suite is built, which catches what only its
-    # compiler sees, but cannot be run.
-    echo "== Windows tests, win32: NOT RUN. This kernel cannot execute 32-bit programs"
-    echo "   (/usr/lib/wine/wine: $(/usr/lib/wine/wine --version 2>&1 | tail -1 || true))."
-    echo "   The i686 build and its tests were compiled; run this script on a kernel with"
-    echo "   IA-32 emulation on to run them."
-    return
+    echo "== Windows tests, win32: NOT RUN. This kernel cannot execute 32-bit programs and"
+    echo "   qemu-i386 could not run them in a user namespace (/usr/lib/wine/wine:"
+    echo "   $(/usr/lib/wine/wine --version 2>&1 | tail -1 || true))."
+    return 1
   fi
   local win32_log="$build/win32/suite.log" win32_status=0
+  local runner=()
+  [ "$mode" = emulated ] && runner=(bash scripts/i686-namespace.sh)
   (
+    echo "== i686 programs run $mode here"
     suite_status=0
-    windows_suite "$build/win32" /usr/lib/wine/wine "$@" || suite_status=$?
+    "${runner[@]}" bash scripts/windows-suite.sh "$build/win32" /usr/lib/wine/wine "$@" ||
+      suite_status=$?
     stamp "i686 suite done"
     exit $suite_status
   ) >"$win32_log" 2>&1 &

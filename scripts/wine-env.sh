@@ -24,10 +24,12 @@ if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
 fi
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml="
-# A silent sound card (ALSA's null device), so that sounds really play.
-mkdir -p "$efx_build_dir/xdg/alsa"
-printf 'pcm.!default {\n  type null\n}\n' >"$efx_build_dir/xdg/alsa/asoundrc"
-export XDG_CONFIG_HOME="$efx_build_dir/xdg"
+# A silent sound card (ALSA's null device), so that sounds really play. The
+# whole ALSA configuration is ours: the system's loads PulseAudio's hook,
+# whose plugin the 32-bit Wine does not have ("Unknown PCM default").
+mkdir -p "$efx_build_dir/alsa"
+printf 'pcm.!default {\n  type null\n}\n' >"$efx_build_dir/alsa/alsa.conf"
+export ALSA_CONFIG_PATH="$efx_build_dir/alsa/alsa.conf"
 efx_xvfb_pid=
 efx_mounts=()
 efx_blocking_fs_pid=

@@ -1,6 +1,7 @@
 #include "model/pack_folders.h"
 
-#include <sstream>
+#include <charconv>
+#include <string_view>
 #include <vector>
 
 #include "system/ansi_path.h"
@@ -72,41 +73,86 @@ std::vector<std::string> FoldersIn(const std::string& base) {
   return folders;
 }
 
+// Numbers in decimal, each followed by its separator; iostreams would pull
+// the locale machinery into the exe.
+void AppendNumber(std::string& out, std::uint64_t number, char after) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  out.append(digits, end);
+  out += after;
+}
+
 std::string RecordText(const Record& record) {
-  std::ostringstream out;
   const PackIdentity& id = record.identity;
-  out << kRecordMark << '\n'
-      << record.pack << '\n'
-      << id.volume << ' ' << id.indexHigh << ' ' << id.indexLow << ' ' << id.size << ' '
-      << id.written << ' ' << id.directoryHash << '\n';
+  std::string out = std::string(kRecordMark) + '\n' + record.pack + '\n';
+  AppendNumber(out, id.volume, ' ');
+  AppendNumber(out, id.indexHigh, ' ');
+  AppendNumber(out, id.indexLow, ' ');
+  AppendNumber(out, id.size, ' ');
+  AppendNumber(out, id.written, ' ');
+  AppendNumber(out, id.directoryHash, '\n');
   for (const UnpackedFile& file : record.files) {
-    out << file.crc << ' ' << file.size << ' ' << file.written << ' ' << file.path << '\n';
+    AppendNumber(out, file.crc, ' ');
+    AppendNumber(out, file.size, ' ');
+    AppendNumber(out, file.written, ' ');
+    out += file.path + '\n';
   }
-  return out.str();
+  return out;
+}
+
+// The lines of text, each without its "\n"; a last line without one too.
+std::vector<std::string_view> LinesOf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    lines.push_back(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  }
+  return lines;
+}
+
+// Reads one decimal number and the single separator after it; false when
+// either is missing or the number does not fit.
+template <typename Number>
+bool TakeNumber(std::string_view& text, Number& number, char after) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  const size_t used = static_cast<size_t>(end - text.data());
+  if (error != std::errc() || used == text.size() || text[used] != after) return false;
+  text.remove_prefix(used + 1);
+  return true;
+}
+
+bool TakeLastNumber(std::string_view text, std::uint64_t& number) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+std::optional<UnpackedFile> ParseFileLine(std::string_view line) {
+  UnpackedFile file;
+  if (!TakeNumber(line, file.crc, ' ') || !TakeNumber(line, file.size, ' ') ||
+      !TakeNumber(line, file.written, ' ')) {
+    return std::nullopt;
+  }
+  file.path = std::string(line);
+  return file;
 }
 
 std::optional<Record> ParseRecord(const std::string& text) {
-  std::istringstream in(text);
-  std::string line;
+  const std::vector<std::string_view> lines = LinesOf(text);
+  if (lines.size() < 3 || lines[0] != kRecordMark) return std::nullopt;
   Record record;
-  if (!std::getline(in, line) || line != kRecordMark || !std::getline(in, record.pack) ||
-      !std::getline(in, line)) {
-    return std::nullopt;
-  }
+  record.pack = std::string(lines[1]);
   PackIdentity& id = record.identity;
-  std::istringstream ids(line);
-  if (!(ids >> id.volume >> id.indexHigh >> id.indexLow >> id.size >> id.written >>
-        id.directoryHash)) {
+  std::string_view ids = lines[2];
+  if (!TakeNumber(ids, id.volume, ' ') || !TakeNumber(ids, id.indexHigh, ' ') ||
+      !TakeNumber(ids, id.indexLow, ' ') || !TakeNumber(ids, id.size, ' ') ||
+      !TakeNumber(ids, id.written, ' ') || !TakeLastNumber(ids, id.directoryHash)) {
     return std::nullopt;
   }
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    UnpackedFile file;
-    if (!(fields >> file.crc >> file.size >> file.written) || fields.get() != ' ' ||
-        !std::getline(fields, file.path)) {
-      return std::nullopt;
-    }
-    record.files.push_back(file);
+  for (size_t i = 3; i < lines.size(); ++i) {
+    std::optional<UnpackedFile> file = ParseFileLine(lines[i]);
+    if (!file) return std::nullopt;
+    record.files.push_back(*file);
   }
   return record;
 }
