@@ -13,7 +13,9 @@ PE resource tree and fails when:
   Windows take a program without an execution level for an installer and ask
   for an administrator;
 - it imports a DLL that Windows does not ship (zlib, the compiler's runtime):
-  the release is one file that runs as it is copied.
+  the release is one file that runs as it is copied;
+- it is larger than its ceiling: one include of iostreams once doubled the
+  exe with the library's locale machinery, and nobody saw it for weeks.
 """
 import re
 import struct
@@ -28,6 +30,9 @@ SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "shell
                "ole32.dll", "oleaut32.dll", "advapi32.dll", "msvcrt.dll", "comdlg32.dll",
                "winmm.dll", "shlwapi.dll", "windowscodecs.dll", "msacm32.dll", "mfplat.dll",
                "mfreadwrite.dll", "ntdll.dll", "version.dll", "uxtheme.dll"}
+# About a fifth above the sizes measured without iostreams (927,232 and
+# 823,296 bytes): room for features, none for a library's pull.
+MOST_BYTES = {True: 1088 * 1024, False: 968 * 1024}
 
 
 class PeImage:
@@ -125,7 +130,8 @@ def installer_words(path, manifests, versions):
 
 def check(path):
     with open(path, "rb") as f:
-        image = PeImage(f.read())
+        data = f.read()
+    image = PeImage(data)
     is_32bit = image.machine == MACHINE_I386
     manifests = image.resources(RT_MANIFEST)
     problems = []
@@ -140,13 +146,16 @@ def check(path):
     foreign = sorted(d for d in image.imported_dlls() if d.lower() not in SYSTEM_DLLS)
     if foreign:
         problems.append("imports " + ", ".join(foreign) + ", which Windows does not ship")
+    if len(data) > MOST_BYTES[is_32bit]:
+        problems.append(f"is {len(data):,} bytes, over its ceiling of {MOST_BYTES[is_32bit]:,}: "
+                        "what did the last change pull in?")
     kind = "32-bit" if is_32bit else "64-bit"
     level = levels[0] if levels else "none"
     for problem in problems:
         print(f"FAIL {path} ({kind}): {problem}")
     if not problems:
         print(f"ok   {path} ({kind}): execution level {level}, common controls 6, "
-              "not DPI-aware, system DLLs only")
+              f"not DPI-aware, system DLLs only, {len(data):,} bytes")
     return not problems
 
 
