@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "archive/zip_writer.h"
+#include "media/media_kind.h"
+#include "media/media_size.h"
 #include "model/field_file.h"
 #include "model/media_names.h"
 #include "model/pack_open.h"
@@ -31,8 +33,14 @@ constexpr std::size_t kMaxNameBytes = 259;
 
 struct PackedFile {
   std::string source;
-  std::string entry;  // below kPackMediaFolder
+  std::string entry;     // below kPackMediaFolder
+  bool picture = false;  // named by a picture field
+  bool sound = false;    // named by a sound field
 };
+
+bool IsPictureField(Field field) {
+  return field == Field::CorrectImage || field == Field::WrongImage || field == Field::NormalImage;
+}
 
 // Which files go in, and the table as the pack's set file holds it.
 class PackPlan {
@@ -43,12 +51,15 @@ class PackPlan {
   void Take(int set, Field field) {
     FieldText& text = (*table_)[set][field];
     if (text.Size() == 0) return;
-    auto [known, isNew] = found_.try_emplace(std::string(text.View()));
-    if (isNew) known->second = Find(text.View());
+    // A row the pack gave is found by the pack's rule, the teacher's by hers.
+    auto [known, isNew] = found_.try_emplace({std::string(text.View()), IsPackRow(set, field)});
+    if (isNew) known->second = Find(set, field);
     if (known->second == kMissing) {
       missing_.push_back({set, field});
     } else if (known->second != kUnchanged) {
-      text.Assign(std::string(kPackMediaFolder) + "\\" + files_[known->second].entry);
+      PackedFile& file = files_[known->second];
+      (IsPictureField(field) ? file.picture : file.sound) = true;
+      text.Assign(std::string(kPackMediaFolder) + "\\" + file.entry);
     }
   }
 
@@ -62,8 +73,9 @@ class PackPlan {
 
   // The file's place in files_, or kMissing, or kUnchanged for a relative
   // field found in StartDir.
-  std::size_t Find(std::string_view text) {
-    const FieldFile file = LocateFieldFile(text);
+  std::size_t Find(int set, Field field) {
+    const std::string_view text = (*table_)[set][field].View();
+    const FieldFile file = LocateRowFile(set, field);
     if (file.place == FieldPlace::Missing) return kMissing;
     if (file.place == FieldPlace::Stored && IsRelativePath(text)) return kUnchanged;
     const std::optional<FileIdentity> identity = FileIdentityOf(file.path);
@@ -74,7 +86,7 @@ class PackPlan {
   }
 
   std::unique_ptr<SetTableArray> table_;
-  std::map<std::string, std::size_t> found_;
+  std::map<std::pair<std::string, bool>, std::size_t> found_;
   std::map<FileIdentity, std::size_t> indexOf_;
   std::vector<PackedFile> files_;
   MediaNames names_;
@@ -181,6 +193,43 @@ void PlanEveryRow(PackPlan& plan) {
   }
 }
 
+// The file's first bytes, as many as sniffing takes; nothing when it cannot
+// be read.
+std::optional<std::string> HeadOf(const std::string& path) {
+  FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsOpen()) return std::nullopt;
+  std::string head(kSniffBytes, '\0');
+  DWORD read = 0;
+  if (!ReadFile(file.Get(), head.data(), static_cast<DWORD>(head.size()), &read, nullptr)) {
+    return std::nullopt;
+  }
+  head.resize(read);
+  return head;
+}
+
+// A file that cannot be read now is left to the save, which says so.
+std::optional<PackTooLarge> WhatThePlanCannotCarry(const PackPlan& plan) {
+  const ZipLimits limits;
+  std::uint64_t total = 0;
+  for (const PackedFile& file : plan.Files()) {
+    const std::uint64_t size = SizeOf(file.source);
+    total += size;
+    const std::optional<std::string> head = HeadOf(file.source);
+    if (!head) continue;
+    if ((file.picture && !HasSizeOfItsKind(*head, size, true)) ||
+        (file.sound && !HasSizeOfItsKind(*head, size, false))) {
+      return PackTooLarge{file.source, false};
+    }
+  }
+  // The set file is far below a mebibyte.
+  if (total + (std::uint64_t{1} << 20) > limits.maxTotalSize ||
+      plan.Files().size() + 1 > limits.maxEntries) {
+    return PackTooLarge{plan.Files().empty() ? std::string() : plan.Files().back().source, true};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<FieldRow> RowsASaveWouldDrop(const std::string& path) {
@@ -199,9 +248,16 @@ std::vector<FieldRow> RowsASaveWouldDrop(const std::string& path) {
   return dropped;
 }
 
+std::optional<PackTooLarge> WhatAPackCannotCarry() {
+  PackPlan plan;
+  PlanEveryRow(plan);
+  return WhatThePlanCannotCarry(plan);
+}
+
 std::vector<FieldRow> SavePack(const std::string& path, WorkProgress* progress) {
   PackPlan plan;
   PlanEveryRow(plan);
+  if (WhatThePlanCannotCarry(plan)) return plan.Missing();
   const std::string previous = SetFileName;
   SetFileName = path;
   const auto fill = [&](HANDLE file) {

@@ -81,7 +81,13 @@ void TForm1::Button10Click() {
     ReportFilesCopied(copied);
     return;
   }
-  // The old pack may lie on a share that does not answer.
+  // The old pack, and the files, may lie on a share that does not answer.
+  std::optional<PackTooLarge> tooLarge;
+  RunWhileAnswering(Handle(), [&] { tooLarge = WhatAPackCannotCarry(); });
+  if (tooLarge) {
+    ReportPackTooLarge(*tooLarge);
+    return;
+  }
   std::vector<FieldRow> dropped;
   RunWhileAnswering(Handle(), [&] { dropped = RowsASaveWouldDrop(*path); });
   if (!ConfirmDroppingRows(dropped)) return;

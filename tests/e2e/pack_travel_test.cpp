@@ -17,6 +17,7 @@
 #include "e2e/remote_form1.h"
 #include "e2e/remote_ui.h"
 #include "support/ansi_wide.h"
+#include "support/full_disk.h"
 #include "support/scratch_folder.h"
 #include "support/test_media.h"
 
@@ -402,12 +403,14 @@ TEST_F(PackTravelTest, AnExplorerZipOfASetFolderAppliesByApplyAndInTheWindow) {
   run.Terminate();
 }
 
-// Unpacked onto the small disk (far less than 1 GiB free), a pack is refused
-// before anything is written: /apply exits 2, the window says why.
+// Unpacked onto the small disk, full, a pack is refused before anything is
+// written: /apply exits 2, the window says why, how much it needs and how
+// much is free.
 TEST_F(PackTravelTest, APackThatWouldFillTheDiskIsRefusedByApplyAndTheWindow) {
-  const char* smallDisk = std::getenv("EFX_SMALL_DISK");
-  ASSERT_NE(smallDisk, nullptr) << "scripts/test.sh provides EFX_SMALL_DISK";
+  const char* smallDisk = SmallDisk();
+  ASSERT_NE(smallDisk, nullptr) << kNoSmallDisk;
   ScratchFolder small(smallDisk);
+  ASSERT_NO_FATAL_FAILURE(FillDiskLeaving(small.Path()));
   char temp[MAX_PATH] = {};
   GetEnvironmentVariableA("TMP", temp, MAX_PATH);
   SetEnvironmentVariableA("TMP", small.Path().c_str());
@@ -423,13 +426,17 @@ TEST_F(PackTravelTest, APackThatWouldFillTheDiskIsRefusedByApplyAndTheWindow) {
   const MessageBoxView box = WaitForMessageBox(run.Id(), kTitle);
   ASSERT_NE(box.box, nullptr);
   EXPECT_NE(box.text.find(L"ディスクの空き"), std::wstring::npos) << Ansi(box.text);
+  EXPECT_NE(box.text.find(L"必要な空き: 1 MB"), std::wstring::npos) << Ansi(box.text);
+  EXPECT_NE(box.text.find(L"今の空き: 0 MB"), std::wstring::npos) << Ansi(box.text);
   Press(ChildWithText(box.box, L"Button", L"OK"));
   HWND window = WaitForTopWindow(run.Id(), nullptr, kForm1Caption);
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(WaitForAnsiText(RemoteForm1(window).Edit1, "no file"));
   run.Terminate();
   SetEnvironmentVariableA("TMP", temp[0] ? temp : nullptr);
-  EXPECT_EQ(FilesIn(small.Path()), std::vector<std::string>{"efxtune"}) << "no temporary folder";
+  EXPECT_EQ(FilesIn(small.Path()), (std::vector<std::string>{"efxtune", "filler"}))
+      << "no temporary folder";
+  DeleteFileA((small.Dir() + "filler").c_str());
   EXPECT_EQ(FilesIn(small.Dir() + "efxtune\\packs"), std::vector<std::string>{});
 }
 
@@ -459,6 +466,7 @@ TEST_F(PackTravelTest, HostileAndDamagedZipsWriteNothingOutsideTheirFolder) {
       {"not-a-zip.zip", 2, L"壊れている", true},
       {"no-set-file.zip", 2, L"入っていない", true},
       {"two-set-files.zip", 2, L"2つ以上", true},
+      {"gigabyte.zip", 2, L"大きすぎる", true},
   };
   const int temporaryBefore = TemporaryFolders();
   const auto before = Contents(otherDrill_);
@@ -490,6 +498,7 @@ TEST_F(PackTravelTest, HostileAndDamagedZipsWriteNothingOutsideTheirFolder) {
   EXPECT_EQ(CountNamed(TestMedia("packs"), "evil.bmp"), 0);
   EXPECT_EQ(CountNamed(appData_, "bomb.bmp"), 0);
   EXPECT_EQ(CountNamed(appData_, "picture.bmp"), 0);
+  EXPECT_EQ(CountNamed(appData_, "maru.bmp"), 0);
 }
 
 }  // namespace
