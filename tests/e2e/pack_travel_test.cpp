@@ -20,6 +20,7 @@
 #include "support/full_disk.h"
 #include "support/scratch_folder.h"
 #include "support/test_media.h"
+#include "support/zip_bytes.h"
 
 namespace efx::test {
 namespace {
@@ -438,6 +439,33 @@ TEST_F(PackTravelTest, APackThatWouldFillTheDiskIsRefusedByApplyAndTheWindow) {
       << "no temporary folder";
   DeleteFileA((small.Dir() + "filler").c_str());
   EXPECT_EQ(FilesIn(small.Dir() + "efxtune\\packs"), std::vector<std::string>{});
+}
+
+// A pack from someone else whose set 1 names this PC's files by absolute
+// paths, in several spellings, and files on a server: /apply takes only the
+// file the pack holds, and the teacher's own files stay where they are.
+TEST_F(PackTravelTest, AReceivedPacksAbsoluteFieldsReachNothingOfThisPcByApply) {
+  const std::string secret = otherPc_ + "secret.bmp";
+  const std::string neko = otherPc_ + Ansi(L"ねこ.bmp");
+  WriteBytes(secret, "the teacher's own secret");
+  WriteBytes(neko, "the teacher's own neko");
+  const std::string fields[5] = {secret, "\\\\?\\" + secret, "\\\\attacker\\share\\x.bmp",
+                                 "//attacker/share/y.wav", neko};
+  std::string setFile = "template\r\n\r\n\r\n\r\n\r\n\r\nreceived\r\n";
+  for (const std::string& field : fields) setFile += field + "\r\n";
+  const std::string pack = root_.Dir() + "received.zip";
+  WriteBytes(pack, ZipOf({{"set.nam", setFile}, {Ansi(L"ねこ.bmp"), "the pack's neko"}}));
+  for (const char* name : kAppliedNames) WriteBytes(otherDrill_ + name, "yesterday's");
+
+  RunResult result = ApplyRun(L"/apply 1 " + Quoted(pack), otherDrill_);
+  ASSERT_TRUE(result.ended);
+  EXPECT_EQ(result.code, 1u) << "four rows keep their old file";
+  EXPECT_EQ(ReadBytes(otherDrill_ + "mascot.bmp"), "the pack's neko");
+  for (const char* name : {"maru1.bmp", "maru1.wav", "batu1.bmp", "batu1.wav"}) {
+    EXPECT_EQ(ReadBytes(otherDrill_ + name), "yesterday's") << name;
+  }
+  EXPECT_EQ(ReadBytes(secret), "the teacher's own secret");
+  EXPECT_EQ(ReadBytes(neko), "the teacher's own neko");
 }
 
 // Hostile names open (the set file is sound) but their rows find nothing;
