@@ -25,6 +25,9 @@
 #include "system/replace_file.h"
 
 namespace efx {
+
+std::optional<PackTooLarge> LastPackTooLarge;
+
 namespace {
 
 constexpr Field kMediaFields[] = {Field::CorrectImage, Field::CorrectSound, Field::WrongImage,
@@ -139,14 +142,47 @@ std::uint64_t SizeOf(const std::string& path) {
   return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
+// Judges the file by its first bytes as the pack's reader will, before any
+// of it is packed: what the reader would refuse is a read that fails. The
+// writer's first read is of a whole block, at least kSniffBytes.
+class KindCheckedSource : public ByteSource {
+ public:
+  KindCheckedSource(ByteSource& source, const PackedFile& file) : source_(source), file_(file) {}
+  std::uint64_t Size() const override { return source_.Size(); }
+  bool ReadAt(std::uint64_t offset, void* out, std::size_t size) override {
+    if (!source_.ReadAt(offset, out, size)) return false;
+    if (offset != 0 || checked_) return true;
+    checked_ = true;
+    const std::string_view head(static_cast<const char*>(out), std::min(size, kSniffBytes));
+    if ((!file_.picture || HasSizeOfItsKind(head, Size(), true)) &&
+        (!file_.sound || HasSizeOfItsKind(head, Size(), false))) {
+      return true;
+    }
+    LastPackTooLarge = PackTooLarge{file_.source, false};
+    return false;
+  }
+
+ private:
+  ByteSource& source_;
+  const PackedFile& file_;
+  bool checked_ = false;
+};
+
 class PackWriter {
  public:
   PackWriter(ByteSink& sink, const std::string& packPath, WorkProgress* progress)
       : zip_(sink), packPath_(packPath), progress_(progress) {}
 
   bool Write(const PackPlan& plan) {
-    if (progress_) {
-      for (const PackedFile& file : plan.Files()) progress_->total += SizeOf(file.source);
+    std::uint64_t total = 0;
+    for (const PackedFile& file : plan.Files()) total += SizeOf(file.source);
+    if (progress_) progress_->total += total;
+    // What the reader takes, the set file (far below a mebibyte) included.
+    const ZipLimits limits;
+    if (total + (std::uint64_t{1} << 20) > limits.maxTotalSize ||
+        plan.Files().size() + 1 > limits.maxEntries) {
+      LastPackTooLarge = PackTooLarge{{}, true};
+      return false;
     }
     for (const PackedFile& file : plan.Files()) {
       if (!AddFile(file)) return false;
@@ -170,7 +206,8 @@ class PackWriter {
     ZipEntryInfo info{std::string(kPackMediaFolder) + "/" + file.entry, false, ZipMethod::Deflate};
     info.deflateOnlyIfItPays = true;
     StampFrom(handle.Get(), info);
-    WatchedSource watched(source, progress_);
+    KindCheckedSource checked(source, file);
+    WatchedSource watched(checked, progress_);
     return zip_.Add(info, watched) == ZipError::None;
   }
 
@@ -193,43 +230,6 @@ void PlanEveryRow(PackPlan& plan) {
   }
 }
 
-// The file's first bytes, as many as sniffing takes; nothing when it cannot
-// be read.
-std::optional<std::string> HeadOf(const std::string& path) {
-  FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.IsOpen()) return std::nullopt;
-  std::string head(kSniffBytes, '\0');
-  DWORD read = 0;
-  if (!ReadFile(file.Get(), head.data(), static_cast<DWORD>(head.size()), &read, nullptr)) {
-    return std::nullopt;
-  }
-  head.resize(read);
-  return head;
-}
-
-// A file that cannot be read now is left to the save, which says so.
-std::optional<PackTooLarge> WhatThePlanCannotCarry(const PackPlan& plan) {
-  const ZipLimits limits;
-  std::uint64_t total = 0;
-  for (const PackedFile& file : plan.Files()) {
-    const std::uint64_t size = SizeOf(file.source);
-    total += size;
-    const std::optional<std::string> head = HeadOf(file.source);
-    if (!head) continue;
-    if ((file.picture && !HasSizeOfItsKind(*head, size, true)) ||
-        (file.sound && !HasSizeOfItsKind(*head, size, false))) {
-      return PackTooLarge{file.source, false};
-    }
-  }
-  // The set file is far below a mebibyte.
-  if (total + (std::uint64_t{1} << 20) > limits.maxTotalSize ||
-      plan.Files().size() + 1 > limits.maxEntries) {
-    return PackTooLarge{plan.Files().empty() ? std::string() : plan.Files().back().source, true};
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::vector<FieldRow> RowsASaveWouldDrop(const std::string& path) {
@@ -248,16 +248,10 @@ std::vector<FieldRow> RowsASaveWouldDrop(const std::string& path) {
   return dropped;
 }
 
-std::optional<PackTooLarge> WhatAPackCannotCarry() {
-  PackPlan plan;
-  PlanEveryRow(plan);
-  return WhatThePlanCannotCarry(plan);
-}
-
 std::vector<FieldRow> SavePack(const std::string& path, WorkProgress* progress) {
   PackPlan plan;
   PlanEveryRow(plan);
-  if (WhatThePlanCannotCarry(plan)) return plan.Missing();
+  LastPackTooLarge.reset();
   const std::string previous = SetFileName;
   SetFileName = path;
   const auto fill = [&](HANDLE file) {
@@ -265,7 +259,7 @@ std::vector<FieldRow> SavePack(const std::string& path, WorkProgress* progress) 
   };
   if (path.size() > kMaxNameBytes || !MayReplaceFile(path) ||
       ReplaceFileThrough(path, fill) != ReplaceOutcome::Replaced) {
-    SetFileName = progress && progress->cancelled ? previous : kSaveFailed;
+    SetFileName = (progress && progress->cancelled) || LastPackTooLarge ? previous : kSaveFailed;
   }
   return plan.Missing();
 }

@@ -27,7 +27,8 @@ struct PackTooLarge {
   std::string file;       // the first such file, as it is found
   bool together = false;  // the files together, not one of them
 };
-std::optional<PackTooLarge> WhatAPackCannotCarry();
+// Why the last SavePack wrote nothing; nothing when it was not for this.
+extern std::optional<PackTooLarge> LastPackTooLarge;
 
 // SetFileName becomes path, and the pack is written beside any old file, then
 // put in its place, in a folder of any depth: the set file as a save writes
@@ -37,9 +38,10 @@ std::optional<PackTooLarge> WhatAPackCannotCarry();
 // found in StartDir (the drill's own files) and fields whose file is found
 // nowhere are written unchanged; the latter are returned. A pack that cannot
 // be created makes SetFileName "保存失敗"; a read or write error throws
-// IoError and keeps the old file. Sets a pack could not carry
-// (WhatAPackCannotCarry) write nothing and keep SetFileName. Run on a worker, the save counts the
-// bytes it has read into progress and stops at its cancel, keeping the old file and SetFileName.
+// IoError and keeps the old file. A pack its reader would refuse is not
+// made: LastPackTooLarge says why, and the old file and SetFileName stay. Run on a worker, the save
+// counts the bytes it has read into progress and stops at its cancel, keeping the old file and
+// SetFileName.
 std::vector<FieldRow> SavePack(const std::string& path, WorkProgress* progress = nullptr);
 
 // The rows whose file the pack at path holds but a pack saved there now would

@@ -81,13 +81,7 @@ void TForm1::Button10Click() {
     ReportFilesCopied(copied);
     return;
   }
-  // The old pack, and the files, may lie on a share that does not answer.
-  std::optional<PackTooLarge> tooLarge;
-  RunWhileAnswering(Handle(), [&] { tooLarge = WhatAPackCannotCarry(); });
-  if (tooLarge) {
-    ReportPackTooLarge(*tooLarge);
-    return;
-  }
+  // The old pack may lie on a share that does not answer.
   std::vector<FieldRow> dropped;
   RunWhileAnswering(Handle(), [&] { dropped = RowsASaveWouldDrop(*path); });
   if (!ConfirmDroppingRows(dropped)) return;
@@ -106,6 +100,10 @@ void TForm1::SavePackShowingProgress(const std::string& path,
   RunWithProgress(Handle(), kPackSaving, progress, [&] { leftOut = SavePack(path, &progress); });
   if (SetFileName != before) DropUnopenedRecord();
   ShowFileName();
+  if (LastPackTooLarge) {
+    ReportPackTooLarge(*LastPackTooLarge);
+    return;
+  }
   if (SetFileName == path && !progress.cancelled && leftOut != dropped) {
     ReportRowsLeftOut(leftOut);
   }

@@ -831,13 +831,12 @@ TEST_F(PackTest, APackThatCouldNotOpenIsNeverSaved) {
     SetAt(2)[Field::CorrectSound].Assign(Media("fine.wav", test::WaveBytes(100)));
     const std::string big = Media("big" + std::to_string(n) + ".bin", c.content);
     SetAt(2)[c.field].Assign(big);
-    const std::optional<PackTooLarge> refused = WhatAPackCannotCarry();
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->file, big);
-    EXPECT_FALSE(refused->together);
     SetFileName = "before.nam";
     const std::string pack = folder_.Dir() + "big" + std::to_string(n++) + ".zip";
     SavePack(pack);
+    ASSERT_TRUE(LastPackTooLarge);
+    EXPECT_EQ(LastPackTooLarge->file, big);
+    EXPECT_FALSE(LastPackTooLarge->together);
     EXPECT_EQ(SetFileName, "before.nam");
     EXPECT_FALSE(FileExists(pack));
   }
@@ -846,9 +845,9 @@ TEST_F(PackTest, APackThatCouldNotOpenIsNeverSaved) {
   SetAt(2)[Field::CorrectImage].Assign(Media("most.bin", std::string(16 << 20, '\0')));
   SetAt(2)[Field::WrongImage].Assign(
       Media("most.bmp", test::BitmapBytes(4, 4) + std::string(1 << 20, '\0')));
-  EXPECT_FALSE(WhatAPackCannotCarry());
   const std::string pack = folder_.Dir() + "most.zip";
   SavePack(pack);
+  EXPECT_FALSE(LastPackTooLarge);
   EXPECT_EQ(SetFileName, pack);
   MoveToTheOtherPc();
   SetFileName = pack;
