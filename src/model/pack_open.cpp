@@ -242,8 +242,9 @@ class Unpacker {
         toWriteSize += OnDisk(entry->size);
       }
     }
-    for (const auto& [entry, wanted] : toWrite) {
-      if (const PackRefusal refusal = CheckSize(*entry, *wanted); refusal != PackRefusal::None) {
+    // Those kept from an earlier unpack too: an apply copies them.
+    for (const auto& [entry, wanted] : wanted_) {
+      if (const PackRefusal refusal = CheckSize(*entry, wanted); refusal != PackRefusal::None) {
         return refusal;
       }
     }
