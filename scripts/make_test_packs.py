@@ -125,3 +125,27 @@ with zipfile.ZipFile(os.path.join(out, 'two-set-files.zip'), 'w') as z:
     z.writestr(entry('picture.bmp'), good)
 with open(os.path.join(out, 'not-a-zip.zip'), 'wb') as f:
     f.write(b'PK\x03\x04' + bytes(range(256)) * 4)
+
+# A bomb within its declared sizes: 1 GiB of zeros that a set names as a
+# bitmap, in a zip of about 1 MB. After a full flush deflate starts afresh, so
+# one mebibyte's blocks, repeated, are the whole; zipfile would take seconds.
+import zlib
+mebibyte = bytes(1 << 20)
+squeeze = zlib.compressobj(9, zlib.DEFLATED, -15)
+blocks = squeeze.compress(mebibyte) + squeeze.flush(zlib.Z_FULL_FLUSH)
+stream = blocks * 1024 + zlib.compressobj(9, zlib.DEFLATED, -15).flush()
+crc = 0
+for _ in range(1024):
+    crc = zlib.crc32(mebibyte, crc)
+with zipfile.ZipFile(os.path.join(out, 'gigabyte.zip'), 'w') as z:
+    z.writestr(entry('set.nam'), set_file(['gigabyte'] + ['maru.bmp'] * 5))
+    offset = z.fp.tell()
+    local = struct.pack('<IHHHHHIIIHH', 0x04034b50, 20, 0, 8, 0, 0x21, crc, len(stream), 1 << 30,
+                        8, 0) + b'maru.bmp'
+    z.fp.write(local + stream)
+    info = entry('maru.bmp')
+    info.header_offset, info.CRC = offset, crc
+    info.compress_size, info.file_size = len(stream), 1 << 30
+    z.filelist.append(info)
+    z.NameToInfo[info.filename] = info
+    z.start_dir = z.fp.tell()

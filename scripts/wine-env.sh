@@ -117,7 +117,30 @@ scratch_disks_mount() {
   mount -o remount,ro "$base/readonly"
   export EFX_SMALL_DISK="Z:${base//\//\\}\\small"
   export EFX_READONLY_DISK="Z:${base//\//\\}\\readonly"
+  big_disk_mount "$base"
   blocking_disk_mount "$base"
+}
+
+# A school laptop's disk, nearly full: 64 GB with 4 GB free, a sparse image in
+# the build tree that costs about 0.5 GB of real space. Tests find it through
+# EFX_BIG_DISK; where no loop device can be had it is missing, and the tests
+# that need it say so.
+big_disk_mount() {
+  local base=$1 free
+  mkdir -p "$base/big"
+  if ! mountpoint -q "$base/big"; then
+    if [ ! -f "$base/big.img" ]; then
+      truncate -s 64G "$base/big.img"
+      mkfs.ext4 -q -F -m 0 "$base/big.img"
+    fi
+    mount -o loop "$base/big.img" "$base/big" || return 0
+  fi
+  efx_mounts+=("$base/big")
+  # 4 GB free, whatever an earlier run left there.
+  find "$base/big" -mindepth 1 -maxdepth 1 ! -name lost+found -exec rm -rf {} +
+  free=$(df -B1 --output=avail "$base/big" | tail -1)
+  fallocate -l $((free - 4000000000)) "$base/big/filler"
+  export EFX_BIG_DISK="Z:${base//\//\\}\\big"
 }
 
 # A disk out of reach, as a server share is: tests/fuse/blocking_fs.c, built

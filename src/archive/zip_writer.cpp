@@ -57,6 +57,12 @@ ZipError ZipWriter::Add(const ZipEntryInfo& info, ByteSource& data) {
       info.name.size() > 0xFFFF) {
     return ZipError::TooLarge;
   }
+  // What the reader would refuse is never written.
+  if (written_.size() >= limits_.maxEntries) return ZipError::TooManyEntries;
+  if (data.Size() > limits_.maxTotalSize - std::min(limits_.maxTotalSize, totalSize_)) {
+    return ZipError::TooLarge;
+  }
+  totalSize_ += data.Size();
   Written entry{info, info.utf8 ? kUtf8Name : std::uint16_t{0}, 0, 0, data.Size(), offset_};
   ZipError error = ZipError::None;
   if (sink_.CanPatch()) {

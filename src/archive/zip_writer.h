@@ -38,12 +38,15 @@ struct ZipEntryInfo {
 
 class ZipWriter {
  public:
-  // The sink must outlive the writer.
-  explicit ZipWriter(ByteSink& sink) : sink_(sink) {}
+  // The sink must outlive the writer; the zip keeps within the limits that a
+  // reader with them (ZipReader::Open) takes.
+  explicit ZipWriter(ByteSink& sink, const ZipLimits& limits = {}) : sink_(sink), limits_(limits) {}
 
   // Writes one entry with the whole of data's content. ReadFailed,
-  // WriteFailed, or TooLarge for what would need zip64 (an entry or an
-  // offset of 4 GiB, or 65535 entries); after an error the zip is unusable.
+  // WriteFailed, TooLarge for what would need zip64 (an entry or an offset of
+  // 4 GiB, or 65535 entries) or sizes beyond the limits' total, and
+  // TooManyEntries beyond their count. A refusal for the limits writes
+  // nothing; after any other error the zip is unusable.
   ZipError Add(const ZipEntryInfo& info, ByteSource& data);
   // Writes the central directory and the end record.
   ZipError Finish();
@@ -64,6 +67,8 @@ class ZipWriter {
   ZipError AddDeflated(Written& entry, ByteSource& data);
 
   ByteSink& sink_;
+  ZipLimits limits_;
+  std::uint64_t totalSize_ = 0;  // the entries' sizes together
   std::uint64_t offset_ = 0;
   std::vector<Written> written_;
   // Kept from entry to entry: fresh memory costs a page fault a page, and a

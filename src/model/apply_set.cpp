@@ -90,7 +90,7 @@ bool ReplaceWithCopy(const std::string& source, const std::string& destination, 
 bool ApplyRowOf(const EffectSet& set, const ApplyRow& row) {
   const std::string_view field = set[row.source].View();
   if (field.empty()) return true;
-  const std::string source = FieldFilePath(field);
+  const std::string source = RowFilePath(CurrentSet, row.source);
   const std::string destination = PathInFolder(StartDir, row.destination);
   if (source.size() > kMaxPathBytes || destination.size() > kMaxPathBytes) return false;
   std::optional<FileIdentity> sourceId = IdentityOf(source, GENERIC_READ);

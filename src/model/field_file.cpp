@@ -19,6 +19,7 @@ namespace efx {
 
 std::string SetFileFolder;
 std::string PackTopFolder;
+std::unique_ptr<SetTableArray> PackFields;
 
 namespace {
 
@@ -96,18 +97,55 @@ bool IsBareName(std::string_view field) {
   return LastSeparator(field) == std::string_view::npos;
 }
 
+// What a pack's field says is never a path to open: a server named there
+// would be asked for it with the teacher's credentials.
 FieldFile LocateInPack(std::string_view field) {
+  const bool relative = IsRelativePath(field);
+  if (auto text = UnicodeFieldText(field)) {
+    // The pack's entries are all named in code page 932.
+    if (!IsBareName(field)) return {{}, FieldPlace::Missing};
+    if (auto drill = SpelledFile(AnsiToWide(StartDir) + *text)) {
+      return {std::move(*drill), FieldPlace::Stored};
+    }
+    return {PathInFolder(StartDir, field), FieldPlace::Missing};
+  }
   const std::string_view folder(SetFileFolder);
-  const std::optional<std::string> inPack = PathInPack(
-      folder.rfind(PackTopFolder, 0) == 0 ? folder.substr(PackTopFolder.size()) : std::string_view(),
-      field);
+  const std::string_view inTop = folder.rfind(PackTopFolder, 0) == 0
+                                     ? folder.substr(PackTopFolder.size())
+                                     : std::string_view();
+  const std::optional<std::string> inPack =
+      PathInPack(inTop, relative ? field : field.substr(FolderPart(field).size()));
   std::string path = inPack ? PackTopFolder + *inPack : std::string();
   if (inPack && IsFile(path)) return {std::move(path), FieldPlace::BesideSetFile};
-  if (IsBareName(field)) {
+  if (relative && IsBareName(field)) {
     std::string drill = PathInFolder(StartDir, field);
     return {drill, IsFile(drill) ? FieldPlace::Stored : FieldPlace::Missing};
   }
+  if (!relative) path.clear();
   return {std::move(path), FieldPlace::Missing};
+}
+
+bool IsPackField(std::string_view field) {
+  if (PackTopFolder.empty() || !PackFields) return false;
+  for (const EffectSet& set : *PackFields) {
+    for (const FieldText& text : set.fields) {
+      if (text.View() == field) return true;
+    }
+  }
+  return false;
+}
+
+FieldFile Locate(std::string_view field, bool fromPack) {
+  if (fromPack) return LocateInPack(field);
+  if (auto text = UnicodeFieldText(field)) return LocateUnicodeField(field, *text);
+  std::string stored = StoredPath(field);
+  if (IsFile(stored)) return {std::move(stored), FieldPlace::Stored};
+  const std::string_view name = NameBesideSetFile(field);
+  if (!SetFileFolder.empty() && !name.empty()) {
+    std::string beside = PathInFolder(SetFileFolder, name);
+    if (IsFile(beside) && !IsAppliedFile(beside)) return {beside, FieldPlace::BesideSetFile};
+  }
+  return {std::move(stored), FieldPlace::Missing};
 }
 
 }  // namespace
@@ -131,20 +169,24 @@ std::optional<std::string> PathInPack(std::string_view setFolder, std::string_vi
 }
 
 FieldFile LocateFieldFile(std::string_view field) {
-  if (!PackTopFolder.empty() && IsRelativePath(field)) return LocateInPack(field);
-  if (auto text = UnicodeFieldText(field)) return LocateUnicodeField(field, *text);
-  std::string stored = StoredPath(field);
-  if (IsFile(stored)) return {std::move(stored), FieldPlace::Stored};
-  const std::string_view name = NameBesideSetFile(field);
-  if (!SetFileFolder.empty() && !name.empty()) {
-    std::string beside = PathInFolder(SetFileFolder, name);
-    if (IsFile(beside) && !IsAppliedFile(beside)) return {beside, FieldPlace::BesideSetFile};
-  }
-  return {std::move(stored), FieldPlace::Missing};
+  return Locate(field, IsPackField(field));
+}
+
+bool IsPackRow(int set, Field field) {
+  return !PackTopFolder.empty() && PackFields &&
+         (*PackFields)[set][field].View() == SetAt(set)[field].View();
+}
+
+FieldFile LocateRowFile(int set, Field field) {
+  return Locate(SetAt(set)[field].View(), IsPackRow(set, field));
 }
 
 std::string FieldFilePath(std::string_view field) {
   return LocateFieldFile(field).path;
+}
+
+std::string RowFilePath(int set, Field field) {
+  return LocateRowFile(set, field).path;
 }
 
 std::string FolderOfSetFile(const std::string& name) {

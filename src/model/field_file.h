@@ -3,9 +3,12 @@
 // its pictures and sounds, still names them where they were on the teacher's
 // PC: they are looked for beside the set file too, as a document's moved
 // links are. Every caller (apply, the path boxes, the packer) asks here.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "model/effect_set.h"
 
 namespace efx {
 
@@ -17,6 +20,11 @@ extern std::string SetFileFolder;
 // For a pack, the folder it was unpacked into, with its "\": SetFileFolder is
 // inside it. Empty for a plain set file.
 extern std::string PackTopFolder;
+
+// The table as the pack's set file gave it (PackTopFolder set): a row that
+// still says what the pack gave it names only what the pack holds; one the
+// teacher changed since (browse, typing, a drop, a default) is hers.
+extern std::unique_ptr<SetTableArray> PackFields;
 
 enum class FieldPlace {
   Stored,         // at the stored path; a relative one in StartDir
@@ -35,11 +43,18 @@ struct FieldFile {
 // StartDir (a set file kept in the drill's folder must not take the last
 // apply's maru1.bmp for its own). A field that says what code page 932 cannot
 // spell (UnicodeFieldText) is looked for by what it says, and the path given
-// is the file's short form. A pack's relative field names a file
-// inside the pack alone (found there: BesideSetFile), or, a bare name the
-// pack lacks, one of the drill's own in StartDir; one that climbs out of the
-// pack is Missing with an empty path.
+// is the file's short form. A pack's field (any row's of PackFields), absolute or
+// relative, is never opened where it says: it names a file inside the pack
+// alone (found there: BesideSetFile), a relative one at its path from the set
+// file, an absolute one by its file name beside the set file; else, a bare
+// name, one of the drill's own in StartDir; else it is Missing, with an empty
+// path when it climbs out of the pack or is absolute.
 FieldFile LocateFieldFile(std::string_view field);
+// The same for a row of SetTable: the pack's rule only while the row says
+// what the pack gave it.
+FieldFile LocateRowFile(int set, Field field);
+// Whether the row of SetTable still says what the pack gave it.
+bool IsPackRow(int set, Field field);
 
 // The path a pack's relative field names below the pack's top, the set file
 // lying in setFolder there ("" or "folder\"): "." and ".." taken, "\"
@@ -49,6 +64,7 @@ std::optional<std::string> PathInPack(std::string_view setFolder, std::string_vi
 
 // The path to open for a field: where it is found, else where it is stored.
 std::string FieldFilePath(std::string_view field);
+std::string RowFilePath(int set, Field field);
 
 // The folder that holds the named set file, a relative name belonging to the
 // working directory; empty when it cannot be had.

@@ -8,18 +8,34 @@
 
 #include "archive/zip_name.h"
 #include "archive/zip_reader.h"
+#include "media/media_kind.h"
+#include "media/media_size.h"
 #include "model/field_file.h"
 #include "model/set_file.h"
+#include "model/start_dir.h"
 #include "system/ansi_path.h"
 #include "system/disk_space.h"
 #include "system/file_stream.h"
 
 namespace efx {
+
+PackRefusalFacts LastPackRefusal;
+
 namespace {
 
 constexpr Field kMediaFields[] = {Field::CorrectImage, Field::CorrectSound, Field::WrongImage,
                                   Field::WrongSound, Field::NormalImage};
 constexpr std::size_t kMaxPathBytes = MAX_PATH - 1;
+// A file takes whole clusters of the disk.
+constexpr std::uint64_t kClusterBytes = 4096;
+
+std::uint64_t OnDisk(std::uint64_t size) {
+  return (size + kClusterBytes - 1) / kClusterBytes * kClusterBytes;
+}
+
+bool IsPictureField(Field field) {
+  return field == Field::CorrectImage || field == Field::WrongImage || field == Field::NormalImage;
+}
 
 // Names are matched as Windows matches file names: without regard to case.
 using NameKey = std::wstring;
@@ -89,6 +105,22 @@ struct Wanted {
   std::string inFolder;  // the path below the folder
   std::string diskPath;
   std::vector<std::string> folders;
+  bool picture = false;  // named by a picture field
+  bool sound = false;    // named by a sound field
+};
+
+// Keeps the first bytes of an entry and then stops its extraction.
+class HeadSink : public ByteSink {
+ public:
+  bool Write(const void* data, std::size_t size) override {
+    const std::size_t taken = std::min(size, kSniffBytes - head_.size());
+    head_.append(static_cast<const char*>(data), taken);
+    return head_.size() < kSniffBytes;
+  }
+  const std::string& Head() const { return head_; }
+
+ private:
+  std::string head_;
 };
 
 struct FileState {
@@ -152,7 +184,7 @@ class Unpacker {
     if (const PackRefusal refusal = Open(*read); refusal != PackRefusal::None) return refusal;
     for (int set = 0; set < kSetCount; ++set) {
       if (onlySet && set != *onlySet) continue;
-      for (Field field : kMediaFields) Want((*read)[set][field].View());
+      for (Field field : kMediaFields) Want(set, field, (*read)[set][field].View());
     }
     const PackRefusal written = WriteWanted(files);
     if (written != PackRefusal::None) return written;
@@ -193,8 +225,9 @@ class Unpacker {
     return ReadSetFile(*setFiles.front(), table) ? PackRefusal::None : PackRefusal::Damaged;
   }
 
-  // What the folder does not hold as the earlier unpack left it, once the
-  // disk is known to have room for it.
+  // What the folder does not hold as the earlier unpack left it, once each
+  // entry is known to be of a size its kind can have and the disk to have
+  // room for it.
   PackRefusal WriteWanted(UnpackedFiles* files) {
     UnpackedFiles unpacked;
     std::vector<std::pair<const ZipEntry*, const Wanted*>> toWrite;
@@ -206,16 +239,70 @@ class Unpacker {
         unpacked.push_back(*kept);
       } else {
         toWrite.emplace_back(entry, &wanted);
-        toWriteSize += entry->size;
+        toWriteSize += OnDisk(entry->size);
       }
     }
-    if (!toWrite.empty() && !LeavesRoomFor(folder_, toWriteSize)) return PackRefusal::NoRoom;
+    // Those kept from an earlier unpack too: an apply copies them.
+    for (const auto& [entry, wanted] : wanted_) {
+      if (const PackRefusal refusal = CheckSize(*entry, wanted); refusal != PackRefusal::None) {
+        return refusal;
+      }
+    }
+    if (!toWrite.empty() || ApplyCopiesSize() > 0) {
+      if (const PackRefusal refusal = CheckRoom(toWriteSize); refusal != PackRefusal::None) {
+        return refusal;
+      }
+    }
     for (const auto& [entry, wanted] : toWrite) {
       if (!Write(*entry, *wanted)) return PackRefusal::Damaged;
       const std::optional<FileState> state = StateOf(wanted->diskPath);
       unpacked.push_back({wanted->inFolder, entry->crc, entry->size, state ? state->written : 0});
     }
     if (files) *files = std::move(unpacked);
+    return PackRefusal::None;
+  }
+
+  // Judged on the entry's first bytes, read before anything is written.
+  PackRefusal CheckSize(const ZipEntry& entry, const Wanted& wanted) {
+    HeadSink head;
+    const ZipError error = zip_.Extract(entry, head);
+    if (error != ZipError::None && error != ZipError::WriteFailed) return PackRefusal::Damaged;
+    if ((!wanted.picture || HasSizeOfItsKind(head.Head(), entry.size, true)) &&
+        (!wanted.sound || HasSizeOfItsKind(head.Head(), entry.size, false))) {
+      return PackRefusal::None;
+    }
+    LastPackRefusal = {0, 0, wanted.inFolder};
+    return PackRefusal::TooLarge;
+  }
+
+  // The files of the set that names the most bytes, as an apply copies them
+  // into the drill's folder.
+  std::uint64_t ApplyCopiesSize() const {
+    std::uint64_t most = 0;
+    for (const auto& [set, entries] : setEntries_) {
+      std::uint64_t size = 0;
+      for (const ZipEntry* entry : entries) size += OnDisk(entry->size);
+      most = std::max(most, size);
+    }
+    return most;
+  }
+
+  PackRefusal CheckRoom(std::uint64_t unpackSize) {
+    const std::uint64_t copies = StartDir.empty() ? 0 : ApplyCopiesSize();
+    const bool together = copies > 0 && OnSameDisk(folder_, StartDir);
+    const std::uint64_t here = unpackSize + (together ? copies : 0);
+    const std::optional<DiskRoom> room = RoomOnDisk(folder_);
+    if (!room || !room->Fits(here)) {
+      LastPackRefusal = {here + (room ? room->reserve : 0), room ? room->free : 0, {}};
+      return PackRefusal::NoRoom;
+    }
+    if (copies > 0 && !together) {
+      const std::optional<DiskRoom> drill = RoomOnDisk(StartDir);
+      if (!drill || !drill->Fits(copies)) {
+        LastPackRefusal = {copies + (drill ? drill->reserve : 0), drill ? drill->free : 0, {}};
+        return PackRefusal::NoRoom;
+      }
+    }
     return PackRefusal::None;
   }
 
@@ -241,17 +328,28 @@ class Unpacker {
     return found->second;
   }
 
-  void Want(std::string_view field) {
+  void Want(int set, Field field, std::string_view text) {
     EntryPath path;
-    const ZipEntry* entry = EntryFor(field, &path);
-    if (!entry || wanted_.count(entry) > 0) return;
+    const ZipEntry* entry = EntryFor(text, &path);
+    if (!entry) return;
+    if (const auto known = wanted_.find(entry); known != wanted_.end()) {
+      Named(set, field, entry, known->second);
+      return;
+    }
     Wanted wanted{{}, folder_, {}};
     for (std::size_t i = 0; i < path.parts.size(); ++i) {
       wanted.inFolder += (i == 0 ? "" : "\\") + path.parts[i];
       wanted.diskPath = PathInFolder(wanted.diskPath, path.parts[i]);
       if (i + 1 < path.parts.size()) wanted.folders.push_back(wanted.diskPath);
     }
-    if (wanted.diskPath.size() <= kMaxPathBytes) wanted_.emplace(entry, wanted);
+    if (wanted.diskPath.size() > kMaxPathBytes) return;
+    Named(set, field, entry, wanted_.emplace(entry, wanted).first->second);
+  }
+
+  void Named(int set, Field field, const ZipEntry* entry, Wanted& wanted) {
+    (IsPictureField(field) ? wanted.picture : wanted.sound) = true;
+    std::vector<const ZipEntry*>& named = setEntries_[set];
+    if (std::find(named.begin(), named.end(), entry) == named.end()) named.push_back(entry);
   }
 
   bool Write(const ZipEntry& entry, const Wanted& wanted) {
@@ -279,6 +377,7 @@ class Unpacker {
   std::string setFolderPath_;  // "" or "folder\"
   std::map<NameKey, const ZipEntry*> entries_;
   std::map<const ZipEntry*, Wanted> wanted_;
+  std::map<int, std::vector<const ZipEntry*>> setEntries_;  // each set's, once
 };
 
 }  // namespace

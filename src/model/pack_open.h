@@ -22,7 +22,16 @@ enum class PackRefusal {
   SeveralSetFiles,  // more than one
   Damaged,          // not a zip, or an entry that does not read back as it should
   NoRoom,           // what it would write leaves too little of the disk free
+  TooLarge,         // an entry a set names is larger than a file of its kind can be
 };
+
+// What the last NoRoom or TooLarge refusal was about, for the box that says so.
+struct PackRefusalFacts {
+  std::uint64_t needed = 0;  // the free bytes the unpack and an apply need
+  std::uint64_t free = 0;    // the free bytes there are
+  std::string entry;         // TooLarge: the entry's name in code page 932
+};
+extern PackRefusalFacts LastPackRefusal;
 
 // A file an unpack wrote, as it was written.
 struct UnpackedFile {
@@ -43,10 +52,11 @@ bool IsPackName(std::string_view name);
 // names from the set file's folder (setFolder, "" or "folder\", below
 // folder), an absolute field's file name beside the set file, so that the
 // field finds it there (LocateFieldFile, with PackTopFolder the folder). A field
-// never reaches above the pack's top. Nothing is written unless the entries'
-// declared sizes leave at least 1 GiB or a tenth of the disk free, whichever
-// is more. On a refusal, table and setFolder are as they were and folder may
-// hold part of the files.
+// never reaches above the pack's top. Nothing is written unless each entry a
+// set names has a size such a picture or sound can have (HasSizeOfItsKind),
+// and what is written, with the copies an apply of the largest set then makes
+// in StartDir, leaves the disks' reserve free (ReserveOnDisk). On a refusal,
+// table and setFolder are as they were and folder may hold part of the files.
 //
 // With `files`: on entry, what an earlier unpack of the same pack wrote into
 // folder; a file still as it was written then is not written again. On

@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "archive/zip_writer.h"
+#include "media/media_kind.h"
+#include "media/media_size.h"
 #include "model/field_file.h"
 #include "model/media_names.h"
 #include "model/pack_open.h"
@@ -23,6 +25,9 @@
 #include "system/replace_file.h"
 
 namespace efx {
+
+std::optional<PackTooLarge> LastPackTooLarge;
+
 namespace {
 
 constexpr Field kMediaFields[] = {Field::CorrectImage, Field::CorrectSound, Field::WrongImage,
@@ -31,8 +36,14 @@ constexpr std::size_t kMaxNameBytes = 259;
 
 struct PackedFile {
   std::string source;
-  std::string entry;  // below kPackMediaFolder
+  std::string entry;     // below kPackMediaFolder
+  bool picture = false;  // named by a picture field
+  bool sound = false;    // named by a sound field
 };
+
+bool IsPictureField(Field field) {
+  return field == Field::CorrectImage || field == Field::WrongImage || field == Field::NormalImage;
+}
 
 // Which files go in, and the table as the pack's set file holds it.
 class PackPlan {
@@ -43,12 +54,15 @@ class PackPlan {
   void Take(int set, Field field) {
     FieldText& text = (*table_)[set][field];
     if (text.Size() == 0) return;
-    auto [known, isNew] = found_.try_emplace(std::string(text.View()));
-    if (isNew) known->second = Find(text.View());
+    // A row the pack gave is found by the pack's rule, the teacher's by hers.
+    auto [known, isNew] = found_.try_emplace({std::string(text.View()), IsPackRow(set, field)});
+    if (isNew) known->second = Find(set, field);
     if (known->second == kMissing) {
       missing_.push_back({set, field});
     } else if (known->second != kUnchanged) {
-      text.Assign(std::string(kPackMediaFolder) + "\\" + files_[known->second].entry);
+      PackedFile& file = files_[known->second];
+      (IsPictureField(field) ? file.picture : file.sound) = true;
+      text.Assign(std::string(kPackMediaFolder) + "\\" + file.entry);
     }
   }
 
@@ -62,8 +76,9 @@ class PackPlan {
 
   // The file's place in files_, or kMissing, or kUnchanged for a relative
   // field found in StartDir.
-  std::size_t Find(std::string_view text) {
-    const FieldFile file = LocateFieldFile(text);
+  std::size_t Find(int set, Field field) {
+    const std::string_view text = (*table_)[set][field].View();
+    const FieldFile file = LocateRowFile(set, field);
     if (file.place == FieldPlace::Missing) return kMissing;
     if (file.place == FieldPlace::Stored && IsRelativePath(text)) return kUnchanged;
     const std::optional<FileIdentity> identity = FileIdentityOf(file.path);
@@ -74,7 +89,7 @@ class PackPlan {
   }
 
   std::unique_ptr<SetTableArray> table_;
-  std::map<std::string, std::size_t> found_;
+  std::map<std::pair<std::string, bool>, std::size_t> found_;
   std::map<FileIdentity, std::size_t> indexOf_;
   std::vector<PackedFile> files_;
   MediaNames names_;
@@ -127,14 +142,47 @@ std::uint64_t SizeOf(const std::string& path) {
   return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
+// Judges the file by its first bytes as the pack's reader will, before any
+// of it is packed: what the reader would refuse is a read that fails. The
+// writer's first read is of a whole block, at least kSniffBytes.
+class KindCheckedSource : public ByteSource {
+ public:
+  KindCheckedSource(ByteSource& source, const PackedFile& file) : source_(source), file_(file) {}
+  std::uint64_t Size() const override { return source_.Size(); }
+  bool ReadAt(std::uint64_t offset, void* out, std::size_t size) override {
+    if (!source_.ReadAt(offset, out, size)) return false;
+    if (offset != 0 || checked_) return true;
+    checked_ = true;
+    const std::string_view head(static_cast<const char*>(out), std::min(size, kSniffBytes));
+    if ((!file_.picture || HasSizeOfItsKind(head, Size(), true)) &&
+        (!file_.sound || HasSizeOfItsKind(head, Size(), false))) {
+      return true;
+    }
+    LastPackTooLarge = PackTooLarge{file_.source, false};
+    return false;
+  }
+
+ private:
+  ByteSource& source_;
+  const PackedFile& file_;
+  bool checked_ = false;
+};
+
 class PackWriter {
  public:
   PackWriter(ByteSink& sink, const std::string& packPath, WorkProgress* progress)
       : zip_(sink), packPath_(packPath), progress_(progress) {}
 
   bool Write(const PackPlan& plan) {
-    if (progress_) {
-      for (const PackedFile& file : plan.Files()) progress_->total += SizeOf(file.source);
+    std::uint64_t total = 0;
+    for (const PackedFile& file : plan.Files()) total += SizeOf(file.source);
+    if (progress_) progress_->total += total;
+    // What the reader takes, the set file (far below a mebibyte) included.
+    const ZipLimits limits;
+    if (total + (std::uint64_t{1} << 20) > limits.maxTotalSize ||
+        plan.Files().size() + 1 > limits.maxEntries) {
+      LastPackTooLarge = PackTooLarge{{}, true};
+      return false;
     }
     for (const PackedFile& file : plan.Files()) {
       if (!AddFile(file)) return false;
@@ -158,7 +206,8 @@ class PackWriter {
     ZipEntryInfo info{std::string(kPackMediaFolder) + "/" + file.entry, false, ZipMethod::Deflate};
     info.deflateOnlyIfItPays = true;
     StampFrom(handle.Get(), info);
-    WatchedSource watched(source, progress_);
+    KindCheckedSource checked(source, file);
+    WatchedSource watched(checked, progress_);
     return zip_.Add(info, watched) == ZipError::None;
   }
 
@@ -202,6 +251,7 @@ std::vector<FieldRow> RowsASaveWouldDrop(const std::string& path) {
 std::vector<FieldRow> SavePack(const std::string& path, WorkProgress* progress) {
   PackPlan plan;
   PlanEveryRow(plan);
+  LastPackTooLarge.reset();
   const std::string previous = SetFileName;
   SetFileName = path;
   const auto fill = [&](HANDLE file) {
@@ -209,7 +259,7 @@ std::vector<FieldRow> SavePack(const std::string& path, WorkProgress* progress) 
   };
   if (path.size() > kMaxNameBytes || !MayReplaceFile(path) ||
       ReplaceFileThrough(path, fill) != ReplaceOutcome::Replaced) {
-    SetFileName = progress && progress->cancelled ? previous : kSaveFailed;
+    SetFileName = (progress && progress->cancelled) || LastPackTooLarge ? previous : kSaveFailed;
   }
   return plan.Missing();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The set file and every picture and sound its sets name, in one zip (a pack)
 // that works on any PC: handed on, or put on a share for a PC room.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,16 @@ struct FieldRow {
   friend bool operator==(const FieldRow&, const FieldRow&) = default;
 };
 
+// What a pack of the sets as they stand could not carry, as its reader would
+// refuse it (see UnpackSetFile): a file larger than a file of its kind can be
+// (HasSizeOfItsKind), or files together beyond what one zip holds.
+struct PackTooLarge {
+  std::string file;       // the first such file, as it is found
+  bool together = false;  // the files together, not one of them
+};
+// Why the last SavePack wrote nothing; nothing when it was not for this.
+extern std::optional<PackTooLarge> LastPackTooLarge;
+
 // SetFileName becomes path, and the pack is written beside any old file, then
 // put in its place, in a folder of any depth: the set file as a save writes
 // it, named after the pack, except that each field whose file was packed
@@ -27,8 +38,9 @@ struct FieldRow {
 // found in StartDir (the drill's own files) and fields whose file is found
 // nowhere are written unchanged; the latter are returned. A pack that cannot
 // be created makes SetFileName "保存失敗"; a read or write error throws
-// IoError and keeps the old file. Run on a worker, the save counts the bytes
-// it has read into progress and stops at its cancel, keeping the old file and
+// IoError and keeps the old file. A pack its reader would refuse is not
+// made: LastPackTooLarge says why, and the old file and SetFileName stay. Run on a worker, the save
+// counts the bytes it has read into progress and stops at its cancel, keeping the old file and
 // SetFileName.
 std::vector<FieldRow> SavePack(const std::string& path, WorkProgress* progress = nullptr);
 

@@ -46,6 +46,8 @@ LoadOutcome OutcomeOf(PackRefusal refusal) {
       return LoadOutcome::SeveralSetFilesInPack;
     case PackRefusal::NoRoom:
       return LoadOutcome::NoRoomForPack;
+    case PackRefusal::TooLarge:
+      return LoadOutcome::OversizedPack;
     case PackRefusal::Damaged:
       break;
   }
@@ -78,6 +80,7 @@ LoadOutcome UnpackFrom(HANDLE pack, const std::string& folder, std::optional<int
   SetTable = *table;
   LoadedSetFileText = {};
   CurrentSet = 1;
+  PackFields = std::make_unique<SetTableArray>(SetTable);
   PackTopFolder = WithTrailingBackslash(folder);
   SetFileFolder = PackTopFolder + setFolder;
   return outcome;
@@ -118,6 +121,7 @@ LoadOutcome LoadPlain(std::optional<std::chrono::milliseconds> limit) {
   if (opened == SetFileOpen::NotOpened) return LoadOutcome::NotOpened;
   SetFileFolder = FolderOfSetFile(SetFileName);
   PackTopFolder.clear();
+  PackFields.reset();
   return LoadOutcome::Loaded;
 }
 

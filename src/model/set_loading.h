@@ -16,12 +16,14 @@ enum class LoadOutcome {
   NoSetFileInPack,
   SeveralSetFilesInPack,
   DamagedPack,
-  NoRoomForPack,  // its files would leave too little of the disk free
+  NoRoomForPack,  // its files would leave too little of the disk free (LastPackRefusal)
+  OversizedPack,  // a file it names is larger than its kind can be (LastPackRefusal)
 };
 
 inline bool IsRefusedPack(LoadOutcome outcome) {
   return outcome == LoadOutcome::NoSetFileInPack || outcome == LoadOutcome::SeveralSetFilesInPack ||
-         outcome == LoadOutcome::DamagedPack || outcome == LoadOutcome::NoRoomForPack;
+         outcome == LoadOutcome::DamagedPack || outcome == LoadOutcome::NoRoomForPack ||
+         outcome == LoadOutcome::OversizedPack;
 }
 
 // Loads what SetFileName names, within openLimit when given (as

@@ -34,9 +34,10 @@ class Copier {
   Copier(const std::string& setFolder, const std::string& folderName)
       : folderName_(folderName), folder_(PathInFolder(setFolder, folderName)) {}
 
-  void Take(FieldText& text) {
+  void Take(int set, Field field) {
+    FieldText& text = SetAt(set)[field];
     if (text.Size() == 0) return;
-    const FieldFile file = LocateFieldFile(text.View());
+    const FieldFile file = LocateRowFile(set, field);
     if (!LiesInPack(file)) return;
     auto [copy, isNew] = fields_.try_emplace(file.path);
     if (isNew) copy->second = CopyOf(file.path);
@@ -73,8 +74,8 @@ CopiedFiles SaveSetFileKeepingPackFiles(const std::string& path) {
   CopiedFiles copied{FilesFolderName(path), 0};
   Copier copier(setFolder, copied.folder);
   try {
-    for (EffectSet& set : SetTable) {
-      for (Field field : kMediaFields) copier.Take(set[field]);
+    for (int set = 0; set < kSetCount; ++set) {
+      for (Field field : kMediaFields) copier.Take(set, field);
     }
     copied.count = copier.Count();
     SaveSetFile(path);
@@ -88,6 +89,7 @@ CopiedFiles SaveSetFileKeepingPackFiles(const std::string& path) {
   }
   SetFileFolder = setFolder;
   PackTopFolder.clear();
+  PackFields.reset();
   return copied;
 }
 

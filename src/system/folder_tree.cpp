@@ -4,6 +4,7 @@
 
 #include "system/folder_tree.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -50,28 +51,62 @@ void RemoveLink(const std::string& path) {
   CloseHandle(link);
 }
 
-// A read-only file is made writable through a handle on it, so that a link
-// put in its place meanwhile is never what changes.
-void RemoveFile(const std::string& path, DWORD foundAttributes) {
-  if (DeleteFileA(path.c_str()) || !(foundAttributes & FILE_ATTRIBUTE_READONLY)) return;
+struct Entry {
+  std::string name;
+  std::wstring wideName;
+  DWORD attributes;
+  std::uint64_t id;  // the file's identity on its volume
+};
+
+// The path Windows holds for the handle: under Wine, where a Unix link to a
+// file is listed and opened as a plain file, the file it leads to.
+std::wstring FinalPathOf(HANDLE handle) {
+  std::wstring path(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(handle, path.data(), MAX_PATH, FILE_NAME_NORMALIZED);
+  if (length >= MAX_PATH) {
+    path.resize(length);
+    length = GetFinalPathNameByHandleW(handle, path.data(), length, FILE_NAME_NORMALIZED);
+  }
+  path.resize(length < path.size() ? length : 0);
+  return path;
+}
+
+// The handle is on the very file the folder's listing showed: that one, by
+// its identity, a plain file, and in that folder by that name, not a file a
+// link leads to.
+bool IsListedFile(HANDLE file, const std::wstring& folderPath, const Entry& entry) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  const DWORD attributes = AttributesOf(file);
+  if (!GetFileInformationByHandle(file, &info) || attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
+      (std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow) != entry.id) {
+    return false;
+  }
+  const std::wstring expected = folderPath + L"\\" + entry.wideName;
+  const std::wstring found = FinalPathOf(file);
+  return !folderPath.empty() &&
+         CompareStringOrdinal(found.data(), static_cast<int>(found.size()), expected.data(),
+                              static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Removed through a handle on what the listing showed, never by its name
+// alone: a read-only one is made writable through that handle too.
+void RemoveFile(const std::string& path, const std::wstring& folderPath, const Entry& entry) {
   HANDLE file = CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                             kShareAll, nullptr, OPEN_EXISTING, kNoFollow, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   FILE_BASIC_INFO basic{};
-  if (GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) &&
-      !(basic.FileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
-    basic.FileAttributes &= ~FILE_ATTRIBUTE_READONLY;
-    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+  if (IsListedFile(file, folderPath, entry) &&
+      GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) {
+    if (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) {
+      basic.FileAttributes &= ~FILE_ATTRIBUTE_READONLY;
+      if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+      SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+    }
     MarkForRemoval(file);
   }
   CloseHandle(file);
 }
-
-struct Entry {
-  std::string name;
-  DWORD attributes;
-};
 
 // The folder's entries, read through the handle on it: under Wine a search
 // by its path is refused while the folder is open for removal. A name the
@@ -79,14 +114,17 @@ struct Entry {
 std::vector<Entry> EntriesOf(HANDLE folder) {
   std::vector<Entry> entries;
   alignas(8) char buffer[16384];
-  for (auto kind = FileFullDirectoryRestartInfo;
+  for (auto kind = FileIdBothDirectoryRestartInfo;
        GetFileInformationByHandleEx(folder, kind, buffer, sizeof buffer);
-       kind = FileFullDirectoryInfo) {
+       kind = FileIdBothDirectoryInfo) {
     for (std::size_t offset = 0;;) {
-      const auto* info = reinterpret_cast<const FILE_FULL_DIR_INFO*>(buffer + offset);
-      const std::wstring name(info->FileName, info->FileNameLength / sizeof(wchar_t));
+      const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer + offset);
+      std::wstring name(info->FileName, info->FileNameLength / sizeof(wchar_t));
       const std::optional<std::string> ansi = AnsiSpelling(name);
-      if (ansi && name != L"." && name != L"..") entries.push_back({*ansi, info->FileAttributes});
+      if (ansi && name != L"." && name != L"..") {
+        entries.push_back({*ansi, std::move(name), info->FileAttributes,
+                           static_cast<std::uint64_t>(info->FileId.QuadPart)});
+      }
       if (info->NextEntryOffset == 0) break;
       offset += info->NextEntryOffset;
     }
@@ -98,6 +136,7 @@ void RemovePlainFolder(const std::string& path);
 
 // What the folder's listing calls a link is never entered.
 void RemoveContents(HANDLE held, const std::string& folder) {
+  const std::wstring heldPath = FinalPathOf(held);
   for (const Entry& entry : EntriesOf(held)) {
     const std::string path = PathInFolder(folder, entry.name);
     if (IsLink(entry.attributes)) {
@@ -105,7 +144,7 @@ void RemoveContents(HANDLE held, const std::string& folder) {
     } else if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
       RemovePlainFolder(path);
     } else {
-      RemoveFile(path, entry.attributes);
+      RemoveFile(path, heldPath, entry);
     }
   }
 }

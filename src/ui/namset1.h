@@ -108,6 +108,7 @@ class TForm1 {
   void ReportStartFolder();
   void ReportRefusedPack(LoadOutcome outcome, const std::string& pack);
   void ReportRowsLeftOut(const std::vector<FieldRow>& rows);
+  void ReportPackTooLarge(const PackTooLarge& tooLarge);
   // Whether the teacher lets a save over a pack drop the rows (none: yes).
   bool ConfirmDroppingRows(const std::vector<FieldRow>& rows);
   void ReportFilesCopied(const CopiedFiles& copied);

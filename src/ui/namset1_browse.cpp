@@ -59,13 +59,13 @@ void TForm1::StoreSound(Field field, const std::string& path) {
 // picture dialog's preview.
 void TForm1::ShowFieldPicture(Field field) {
   std::string_view text = SetAt(CurrentSet)[field].View();
-  if (!text.empty()) ShowPictureFullSize(Handle(), AnsiToWide(FieldFilePath(text)));
+  if (!text.empty()) ShowPictureFullSize(Handle(), AnsiToWide(RowFilePath(CurrentSet, field)));
 }
 
 // Reported as browsing reports it when the media layer cannot open it.
 void TForm1::PlayFieldSound(Field field) {
   std::string_view text = SetAt(CurrentSet)[field].View();
-  if (!text.empty()) MediaPlayer1.OpenAndPlay(FieldFilePath(text));
+  if (!text.empty()) MediaPlayer1.OpenAndPlay(RowFilePath(CurrentSet, field));
 }
 
 void TForm1::FormDropFiles(HDROP drop) {

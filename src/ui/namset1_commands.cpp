@@ -100,6 +100,10 @@ void TForm1::SavePackShowingProgress(const std::string& path,
   RunWithProgress(Handle(), kPackSaving, progress, [&] { leftOut = SavePack(path, &progress); });
   if (SetFileName != before) DropUnopenedRecord();
   ShowFileName();
+  if (LastPackTooLarge) {
+    ReportPackTooLarge(*LastPackTooLarge);
+    return;
+  }
   if (SetFileName == path && !progress.cancelled && leftOut != dropped) {
     ReportRowsLeftOut(leftOut);
   }

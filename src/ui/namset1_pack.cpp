@@ -1,7 +1,9 @@
 // What the window tells about packs: a zip it will not open, the rows a
 // saved pack does not carry, and the files a set file saved from one keeps.
+#include <cstdint>
 #include <string>
 
+#include "model/pack_open.h"
 #include "model/pack_save.h"
 #include "model/set_loading.h"
 #include "system/ansi_text.h"
@@ -14,6 +16,23 @@ namespace {
 
 constexpr std::size_t kMostRowsNamed = 15;
 
+// Megabytes as Explorer counts them (1,048,576 bytes), rounded up.
+std::wstring Megabytes(std::uint64_t bytes) {
+  std::wstring digits = std::to_wstring((bytes + (1 << 20) - 1) >> 20);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, L",");
+  return digits + L" MB";
+}
+
+// The figures or the entry of the last refusal, after its reason.
+std::wstring RefusalFacts(LoadOutcome outcome) {
+  const PackRefusalFacts& facts = LastPackRefusal;
+  if (outcome == LoadOutcome::NoRoomForPack) {
+    return L"\n\n必要な空き: " + Megabytes(facts.needed) + L"\n今の空き: " + Megabytes(facts.free);
+  }
+  if (outcome == LoadOutcome::OversizedPack) return L"\n\n" + AnsiToWide(facts.entry);
+  return {};
+}
+
 const wchar_t* RefusalText(LoadOutcome outcome) {
   switch (outcome) {
     case LoadOutcome::NoSetFileInPack:
@@ -25,6 +44,9 @@ const wchar_t* RefusalText(LoadOutcome outcome) {
       return L"このzipファイルは壊れているため、読み込めません。";
     case LoadOutcome::NoRoomForPack:
       return L"このzipファイルの絵・音を取り出すとディスクの空きが残り少なくなるため、"
+             L"読み込めません。";
+    case LoadOutcome::OversizedPack:
+      return L"このzipファイルの次の絵・音は、その種類のファイルとしては大きすぎるため、"
              L"読み込めません。";
     case LoadOutcome::Loaded:
     case LoadOutcome::NotOpened:
@@ -76,7 +98,7 @@ std::wstring RowLines(const std::vector<FieldRow>& rows) {
 // The file-name box already says "no file"; the box says why.
 void TForm1::ReportRefusedPack(LoadOutcome outcome, const std::string& pack) {
   const wchar_t* reason = RefusalText(outcome);
-  if (reason) ShowNotice(Handle(), AnsiToWide(pack) + L"\n\n" + reason);
+  if (reason) ShowNotice(Handle(), AnsiToWide(pack) + L"\n\n" + reason + RefusalFacts(outcome));
 }
 
 void TForm1::ReportRowsLeftOut(const std::vector<FieldRow>& rows) {
@@ -85,6 +107,17 @@ void TForm1::ReportRowsLeftOut(const std::vector<FieldRow>& rows) {
              L"次の絵・音はファイルが見つからないため、zipファイルに入れていません。"
              L"ほかのパソコンでは使えません。\n" +
                  RowLines(rows));
+}
+
+// Saved, the pack would be refused where it is opened.
+void TForm1::ReportPackTooLarge(const PackTooLarge& tooLarge) {
+  ShowNotice(Handle(), tooLarge.together
+                           ? std::wstring(L"絵・音が合わせて4GB(ギガバイト)を超えるため、"
+                                          L"zipファイルを作れません。")
+                           : L"次の絵・音は、その種類のファイルとしては大きすぎるため、"
+                             L"zipファイルに入れると、ほかのパソコンで読み込めません。"
+                             L"zipファイルは作っていません。\n\n" +
+                                 AnsiToWide(tooLarge.file));
 }
 
 bool TForm1::ConfirmDroppingRows(const std::vector<FieldRow>& rows) {

@@ -60,6 +60,36 @@ TEST(ZipRoundTripTest, ReadsBackEveryEntryAsWritten) {
   EXPECT_LT(reader.Entries()[4].packedSize, 30'000u);
 }
 
+// The writer refuses what a reader of the same limits would: entries whose
+// sizes together pass the total, and entries beyond the count. What it wrote
+// before opens.
+TEST(ZipRoundTripTest, TheWriterKeepsWithinTheLimitsTheReaderTakes) {
+  const ZipLimits limits{3, 1000};
+  struct Step {
+    std::size_t size;
+    ZipError error;
+  };
+  const Step steps[] = {{600, ZipError::None}, {401, ZipError::TooLarge},
+                        {400, ZipError::None}, {1, ZipError::TooLarge},
+                        {0, ZipError::None},   {0, ZipError::TooManyEntries}};
+  StringSink sink;
+  ZipWriter writer(sink, limits);
+  int added = 0;
+  for (const Step& step : steps) {
+    const std::string content = Stripes(step.size);
+    MemorySource source(content);
+    const std::string name = "entry" + std::to_string(added) + ".bmp";
+    EXPECT_EQ(writer.Add({name, false, ZipMethod::Deflate}, source), step.error) << step.size;
+    if (step.error == ZipError::None) ++added;
+  }
+  ASSERT_EQ(writer.Finish(), ZipError::None);
+  const std::string zip = sink.Bytes();
+  MemorySource source(zip);
+  ZipReader reader(source);
+  ASSERT_EQ(reader.Open(limits), ZipError::None);
+  EXPECT_EQ(reader.Entries().size(), 3u);
+}
+
 TEST(ZipRoundTripTest, StoredEntriesHaveTheirRealValuesInTheLocalHeader) {
   const std::string content = "set file\r\n";
   const std::string zip = ZipOf({{"set.nam", content, ZipMethod::Store}});

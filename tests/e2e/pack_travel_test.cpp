@@ -17,8 +17,10 @@
 #include "e2e/remote_form1.h"
 #include "e2e/remote_ui.h"
 #include "support/ansi_wide.h"
+#include "support/full_disk.h"
 #include "support/scratch_folder.h"
 #include "support/test_media.h"
+#include "support/zip_bytes.h"
 
 namespace efx::test {
 namespace {
@@ -402,12 +404,14 @@ TEST_F(PackTravelTest, AnExplorerZipOfASetFolderAppliesByApplyAndInTheWindow) {
   run.Terminate();
 }
 
-// Unpacked onto the small disk (far less than 1 GiB free), a pack is refused
-// before anything is written: /apply exits 2, the window says why.
+// Unpacked onto the small disk, full, a pack is refused before anything is
+// written: /apply exits 2, the window says why, how much it needs and how
+// much is free.
 TEST_F(PackTravelTest, APackThatWouldFillTheDiskIsRefusedByApplyAndTheWindow) {
-  const char* smallDisk = std::getenv("EFX_SMALL_DISK");
-  ASSERT_NE(smallDisk, nullptr) << "scripts/test.sh provides EFX_SMALL_DISK";
+  const char* smallDisk = SmallDisk();
+  ASSERT_NE(smallDisk, nullptr) << kNoSmallDisk;
   ScratchFolder small(smallDisk);
+  ASSERT_NO_FATAL_FAILURE(FillDiskLeaving(small.Path()));
   char temp[MAX_PATH] = {};
   GetEnvironmentVariableA("TMP", temp, MAX_PATH);
   SetEnvironmentVariableA("TMP", small.Path().c_str());
@@ -423,14 +427,45 @@ TEST_F(PackTravelTest, APackThatWouldFillTheDiskIsRefusedByApplyAndTheWindow) {
   const MessageBoxView box = WaitForMessageBox(run.Id(), kTitle);
   ASSERT_NE(box.box, nullptr);
   EXPECT_NE(box.text.find(L"ディスクの空き"), std::wstring::npos) << Ansi(box.text);
+  EXPECT_NE(box.text.find(L"必要な空き: 1 MB"), std::wstring::npos) << Ansi(box.text);
+  EXPECT_NE(box.text.find(L"今の空き: 0 MB"), std::wstring::npos) << Ansi(box.text);
   Press(ChildWithText(box.box, L"Button", L"OK"));
   HWND window = WaitForTopWindow(run.Id(), nullptr, kForm1Caption);
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(WaitForAnsiText(RemoteForm1(window).Edit1, "no file"));
   run.Terminate();
   SetEnvironmentVariableA("TMP", temp[0] ? temp : nullptr);
-  EXPECT_EQ(FilesIn(small.Path()), std::vector<std::string>{"efxtune"}) << "no temporary folder";
+  EXPECT_EQ(FilesIn(small.Path()), (std::vector<std::string>{"efxtune", "filler"}))
+      << "no temporary folder";
+  DeleteFileA((small.Dir() + "filler").c_str());
   EXPECT_EQ(FilesIn(small.Dir() + "efxtune\\packs"), std::vector<std::string>{});
+}
+
+// A pack from someone else whose set 1 names this PC's files by absolute
+// paths, in several spellings, and files on a server: /apply takes only the
+// file the pack holds, and the teacher's own files stay where they are.
+TEST_F(PackTravelTest, AReceivedPacksAbsoluteFieldsReachNothingOfThisPcByApply) {
+  const std::string secret = otherPc_ + "secret.bmp";
+  const std::string neko = otherPc_ + Ansi(L"ねこ.bmp");
+  WriteBytes(secret, "the teacher's own secret");
+  WriteBytes(neko, "the teacher's own neko");
+  const std::string fields[5] = {secret, "\\\\?\\" + secret, "\\\\attacker\\share\\x.bmp",
+                                 "//attacker/share/y.wav", neko};
+  std::string setFile = "template\r\n\r\n\r\n\r\n\r\n\r\nreceived\r\n";
+  for (const std::string& field : fields) setFile += field + "\r\n";
+  const std::string pack = root_.Dir() + "received.zip";
+  WriteBytes(pack, ZipOf({{"set.nam", setFile}, {Ansi(L"ねこ.bmp"), "the pack's neko"}}));
+  for (const char* name : kAppliedNames) WriteBytes(otherDrill_ + name, "yesterday's");
+
+  RunResult result = ApplyRun(L"/apply 1 " + Quoted(pack), otherDrill_);
+  ASSERT_TRUE(result.ended);
+  EXPECT_EQ(result.code, 1u) << "four rows keep their old file";
+  EXPECT_EQ(ReadBytes(otherDrill_ + "mascot.bmp"), "the pack's neko");
+  for (const char* name : {"maru1.bmp", "maru1.wav", "batu1.bmp", "batu1.wav"}) {
+    EXPECT_EQ(ReadBytes(otherDrill_ + name), "yesterday's") << name;
+  }
+  EXPECT_EQ(ReadBytes(secret), "the teacher's own secret");
+  EXPECT_EQ(ReadBytes(neko), "the teacher's own neko");
 }
 
 // Hostile names open (the set file is sound) but their rows find nothing;
@@ -459,6 +494,7 @@ TEST_F(PackTravelTest, HostileAndDamagedZipsWriteNothingOutsideTheirFolder) {
       {"not-a-zip.zip", 2, L"壊れている", true},
       {"no-set-file.zip", 2, L"入っていない", true},
       {"two-set-files.zip", 2, L"2つ以上", true},
+      {"gigabyte.zip", 2, L"大きすぎる", true},
   };
   const int temporaryBefore = TemporaryFolders();
   const auto before = Contents(otherDrill_);
@@ -490,6 +526,7 @@ TEST_F(PackTravelTest, HostileAndDamagedZipsWriteNothingOutsideTheirFolder) {
   EXPECT_EQ(CountNamed(TestMedia("packs"), "evil.bmp"), 0);
   EXPECT_EQ(CountNamed(appData_, "bomb.bmp"), 0);
   EXPECT_EQ(CountNamed(appData_, "picture.bmp"), 0);
+  EXPECT_EQ(CountNamed(appData_, "maru.bmp"), 0);
 }
 
 }  // namespace

@@ -121,7 +121,13 @@ TEST_F(FieldFileTest, APacksRelativeFieldsAreFoundInsideThePackAlone) {
       {"..\\pics\\neko.jpg:x", "", FieldPlace::Missing},
       {"..\\pics\\con.jpg", "", FieldPlace::Missing},
   };
+  // The pack's own fields, as its set file gave them.
+  PackFields = std::make_unique<SetTableArray>();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    (*PackFields)[1 + static_cast<int>(i / 5)].fields[1 + i % 5].Assign(cases[i].field);
+  }
   ExpectLocated(cases);
+  PackFields.reset();
 }
 
 TEST_F(FieldFileTest, NothingIsFoundBesideASetFileBeforeOneIsLoaded) {

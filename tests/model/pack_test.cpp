@@ -14,6 +14,7 @@
 
 #include "archive/zip_reader.h"
 #include "controls/media_fixtures.h"
+#include "media/media_size.h"
 #include "model/apply_set.h"
 #include "model/effect_set.h"
 #include "model/field_file.h"
@@ -33,6 +34,7 @@
 #include "support/unix_link.h"
 #include "support/zip_bytes.h"
 #include "system/app_error.h"
+#include "system/disk_space.h"
 #include "system/file_stream.h"
 #include "system/folder_tree.h"
 
@@ -427,6 +429,54 @@ TEST_F(PackTest, LinksAreNeverFollowedByARemoval) {
   SetFileAttributesA((target + "keep.bmp").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// Links to files, which Wine lists as plain files, planted in a pack's folder
+// and in /apply's temporary folder: a cleaning removes the pack's own files
+// and leaves the files the links lead to as they were.
+TEST_F(PackTest, AFileLinkIsNeverFollowedByACleaning) {
+  const std::string target = folder_.Dir() + Ansi(L"大事な表\\");
+  ASSERT_TRUE(MakeFolderPath(target));
+  WriteBytes(target + "keep.bmp", "keep");
+  WriteBytes(target + "locked.bmp", "locked");
+  ASSERT_TRUE(SetFileAttributesA((target + "locked.bmp").c_str(), FILE_ATTRIBUTE_READONLY));
+  SetAt(1)[Field::CorrectImage].Assign(Media("one.bmp", "one"));
+  const std::string pack = folder_.Dir() + "pack.zip";
+  SavePack(pack);
+  const std::string other = folder_.Dir() + "other.zip";
+  SavePack(other);
+  MoveToTheOtherPc();
+  SetFileName = pack;
+  ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  const std::string files = SetFileFolder;
+  std::vector<std::string> links = {files + "efxtune_files\\keep.bmp",
+                                    files + "efxtune_files\\locked.bmp",
+                                    HeldFolderOf(files) + "locked.bmp"};
+  char temp[MAX_PATH] = {};
+  GetEnvironmentVariableA("TMP", temp, MAX_PATH);
+  SetEnvironmentVariableA("TMP", folder_.Path().c_str());
+  std::optional<TemporaryFolder> temporary = TemporaryFolder::Make();
+  SetEnvironmentVariableA("TMP", temp[0] ? temp : nullptr);
+  ASSERT_TRUE(temporary);
+  links.push_back(temporary->Path() + "keep.bmp");
+  for (const std::string& link : links) {
+    const std::string name = link.substr(FolderPart(link).size());
+    ASSERT_TRUE(test::PlantUnixLink(link, target + name)) << link;
+  }
+  SetFileName = other;
+  ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  OpenedDaysAgo(files, 31);
+  SetFileName = other;
+  ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  temporary.reset();
+
+  EXPECT_FALSE(FileExists(files + "efxtune_files\\one.bmp")) << "the pack's own file went";
+  EXPECT_EQ(ReadBytes(target + "keep.bmp"), "keep");
+  EXPECT_EQ(ReadBytes(target + "locked.bmp"), "locked");
+  EXPECT_EQ(GetFileAttributesA((target + "locked.bmp").c_str()) & FILE_ATTRIBUTE_READONLY,
+            static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  for (const std::string& link : links) test::RemoveUnixLink(link);
+  SetFileAttributesA((target + "locked.bmp").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(PackTest, ApplyingOneSetTakesOnlyThatSetsFilesIntoAFolderThatGoes) {
   SetAt(2)[Field::CorrectImage].Assign(Media("two.bmp", "set two"));
   SetAt(5)[Field::CorrectImage].Assign(Media("five.bmp", "set five"));
@@ -560,12 +610,12 @@ TEST_F(PackTest, HostileNamesWriteNothingAnywhere) {
   EXPECT_FALSE(FileExists("C:\\evil.bmp"));
 }
 
-// The small disk has far less than 1 GiB free: a pack whose files would be
-// written there is refused before anything is, by the window and by /apply;
-// one that names no file of its own needs no room.
+// The small disk, full: a pack whose files would be written there is refused
+// before anything is, by the window and by /apply, with what it needs and
+// what is free; one that names no file of its own needs no room.
 TEST_F(PackTest, APackIsRefusedBeforeItsFilesCouldFillTheDisk) {
-  const char* smallDisk = std::getenv("EFX_SMALL_DISK");
-  ASSERT_NE(smallDisk, nullptr) << "scripts/test.sh provides EFX_SMALL_DISK";
+  const char* smallDisk = test::SmallDisk();
+  ASSERT_NE(smallDisk, nullptr) << test::kNoSmallDisk;
   test::ScratchFolder small(smallDisk);
   SetAt(1)[Field::CorrectImage].Assign(Media("one.bmp", "one"));
   SetAt(5)[Field::WrongSound].Assign(Media("five.wav", "five"));
@@ -575,6 +625,9 @@ TEST_F(PackTest, APackIsRefusedBeforeItsFilesCouldFillTheDisk) {
   const std::string empty = folder_.Dir() + "empty.zip";
   SavePack(empty);
   MoveToTheOtherPc();
+  ASSERT_NO_FATAL_FAILURE(test::FillDiskLeaving(small.Path()));
+  ULARGE_INTEGER free{};
+  ASSERT_TRUE(GetDiskFreeSpaceExA(small.Path().c_str(), &free, nullptr, nullptr));
   SetEnvironmentVariableA("LOCALAPPDATA", small.Path().c_str());
   char temp[MAX_PATH] = {};
   GetEnvironmentVariableA("TMP", temp, MAX_PATH);
@@ -583,18 +636,222 @@ TEST_F(PackTest, APackIsRefusedBeforeItsFilesCouldFillTheDisk) {
   const SetTableArray before = SetTable;
 
   SetFileName = pack;
+  LastPackRefusal = {};
   EXPECT_EQ(LoadSetOrPack(), LoadOutcome::NoRoomForPack);
   EXPECT_EQ(SetFileName, kNoFile);
   EXPECT_EQ(SetTable, before);
+  EXPECT_EQ(LastPackRefusal.free, free.QuadPart);
+  EXPECT_GT(LastPackRefusal.needed, free.QuadPart);
   std::optional<TemporaryFolder> files;
   SetFileName = pack;
   EXPECT_EQ(LoadSetOrPackForSet(5, std::chrono::seconds(10), files), LoadOutcome::NoRoomForPack);
   EXPECT_EQ(SetTable, before);
-  EXPECT_EQ(AllFiles(small.Path()), std::vector<std::string>{});
+  EXPECT_EQ(AllFiles(small.Path()), std::vector<std::string>{small.Dir() + "filler"});
 
   SetFileName = empty;
   EXPECT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
   SetEnvironmentVariableA("TMP", temp[0] ? temp : nullptr);
+  DeleteFileA((small.Dir() + "filler").c_str());
+}
+
+// What must stay free is a fixed reserve, less on a small disk, never a
+// share of a big one.
+TEST(DiskReserveTest, IsAGibibyteOrATenthOfASmallDisk) {
+  const std::pair<std::uint64_t, std::uint64_t> cases[] = {{64'000'000'000, 1ull << 30},
+                                                           {128'000'000'000, 1ull << 30},
+                                                           {2'000'000'000'000, 1ull << 30},
+                                                           {10ull << 30, 1ull << 30},
+                                                           {8'000'000'000, 800'000'000},
+                                                           {64 * 1024, 6553},
+                                                           {0, 0}};
+  for (const auto& [total, reserve] : cases) EXPECT_EQ(ReserveOnDisk(total), reserve) << total;
+}
+
+// A school laptop: 64 GB, 4 GB free. A 2 MB pack opens there in the window,
+// and /apply applies one of its sets, the drill being on that disk too.
+TEST_F(PackTest, A2MbPackOpensAndAppliesOnANearlyFull64GbDisk) {
+  const char* bigDisk = std::getenv("EFX_BIG_DISK");
+  ASSERT_TRUE(bigDisk != nullptr && *bigDisk != '\0')
+      << "EFX_BIG_DISK is not set: scripts/wine-env.sh mounts a 64 GB loop disk with 4 GB free";
+  test::ScratchFolder big(bigDisk);
+  ULARGE_INTEGER free{}, total{};
+  ASSERT_TRUE(GetDiskFreeSpaceExA(big.Path().c_str(), &free, &total, nullptr));
+  ASSERT_GT(total.QuadPart, 60'000'000'000u) << "a 64 GB disk";
+  ASSERT_LT(free.QuadPart, 4'200'000'000u) << "with about 4 GB free";
+  const std::string photo = test::BitmapBytes(800, 800);  // 1.9 MB
+  SetAt(3)[Field::CorrectImage].Assign(Media("photo.bmp", photo));
+  SetAt(3)[Field::CorrectSound].Assign(Media("sound.wav", test::WaveBytes(4000)));
+  const std::string pack = folder_.Dir() + "room.zip";
+  SavePack(pack);
+  MoveToTheOtherPc();
+  const std::string drill = big.Dir() + Ansi(L"計算ドリル\\");
+  ASSERT_TRUE(MakeFolderPath(drill));
+  DrillsOwnFiles(drill);
+  StartDir = drill;
+  SetEnvironmentVariableA("LOCALAPPDATA", big.Path().c_str());
+  char temp[MAX_PATH] = {};
+  GetEnvironmentVariableA("TMP", temp, MAX_PATH);
+  SetEnvironmentVariableA("TMP", big.Path().c_str());
+
+  SetFileName = pack;
+  EXPECT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  EXPECT_EQ(SetFileFolder.rfind(big.Dir(), 0), 0u) << SetFileFolder;
+  SetFileName = pack;
+  {
+    std::optional<TemporaryFolder> files;
+    ASSERT_EQ(LoadSetOrPackForSet(3, std::chrono::seconds(10), files), LoadOutcome::Loaded);
+    CurrentSet = 3;
+    EXPECT_TRUE(ApplyCurrentSet());
+  }
+  EXPECT_EQ(ReadBytes(drill + "maru1.bmp"), photo);
+  SetEnvironmentVariableA("TMP", temp[0] ? temp : nullptr);
+  SetFileName = folder_.Dir() + "plain.nam";
+  WriteBytes(SetFileName, "");
+  EXPECT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  SetEnvironmentVariableA("LOCALAPPDATA", appData_.c_str());
+}
+
+// Each kind's bound, told by the file's first bytes.
+TEST(MediaSizeTest, AFileIsNoLargerThanItsKindCanBe) {
+  const std::string bitmap = test::BitmapBytes(100, 100);  // 30,054 bytes
+  const std::string wave = test::WaveBytes(1000);          // 8,044 bytes
+  std::string huge = test::BitmapBytes(1, 1);
+  huge.replace(18, 8, std::string("\x00\x40\x00\x00\x00\x40\x00\x00", 8));  // 16384 x 16384
+  const std::string png = ReadBytes(test::TestMedia("alpha.png"));
+  struct Case {
+    const char* what;
+    std::string head;
+    std::uint64_t size;
+    bool picture;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"bitmap as its header says", bitmap, bitmap.size(), true, true},
+      {"bitmap with 1 MiB more", bitmap, bitmap.size() + (1 << 20), true, true},
+      {"bitmap with 2 MiB more", bitmap, bitmap.size() + (2 << 20), true, false},
+      {"bitmap of 268 megapixels", huge, 54 + (1ull << 30), true, false},
+      {"wave as its header says", wave, wave.size(), false, true},
+      {"wave with a pad byte", wave, wave.size() + 1, false, true},
+      {"wave beyond its header", wave, wave.size() + 2, false, false},
+      {"png of 200 MiB", png, 200ull << 20, true, true},
+      {"png of 300 MiB", png, 300ull << 20, true, false},
+      {"bitmap in a sound field", bitmap, 17 << 20, false, false},
+      {"zeros of 16 MiB", std::string(64, '\0'), 16 << 20, true, true},
+      {"zeros of 1 GiB", std::string(64, '\0'), 1ull << 30, true, false},
+      {"zeros of 1 GiB as a sound", std::string(64, '\0'), 1ull << 30, false, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(HasSizeOfItsKind(c.head, c.size, c.picture), c.fits) << c.what;
+}
+
+// Entries larger than their kind can be are refused before anything is
+// written, naming the entry; a bomb of 1 GiB of zeros in a 1 MB zip too, from
+// the window and from /apply. Entries no set names are never looked at. The
+// unpack goes to the small disk, which none of them could fill.
+TEST_F(PackTest, APackWhoseFilesAreLargerThanTheirKindIsRefusedNamingTheEntry) {
+  const char* smallDisk = test::SmallDisk();
+  ASSERT_NE(smallDisk, nullptr) << test::kNoSmallDisk;
+  test::ScratchFolder small(smallDisk);
+  SetEnvironmentVariableA("LOCALAPPDATA", small.Path().c_str());
+  char temp[MAX_PATH] = {};
+  GetEnvironmentVariableA("TMP", temp, MAX_PATH);
+  SetEnvironmentVariableA("TMP", small.Path().c_str());
+  std::string padded = test::BitmapBytes(4, 4);
+  padded += std::string(3 << 20, '\0');
+  std::string longWave = test::WaveBytes(100);
+  longWave += std::string(1 << 20, '\0');
+  struct Case {
+    const char* entry;
+    std::string content;
+    bool picture;
+  };
+  const Case cases[] = {{"efxtune_files/padded.bmp", padded, true},
+                        {"efxtune_files/long.wav", longWave, false},
+                        {"efxtune_files/zeros.bmp", std::string(17 << 20, '\0'), true}};
+  MoveToTheOtherPc();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    std::string field = c.entry;
+    std::replace(field.begin(), field.end(), '/', '\\');
+    const std::string setFile = "template\r\n\r\n\r\n\r\n\r\n\r\nbig\r\n" +
+                                std::string(c.picture ? field : "") + "\r\n" +
+                                std::string(c.picture ? "" : field) + "\r\n\r\n\r\n\r\n";
+    SetFileName = ReceivedPack({{"set.nam", setFile},
+                                {c.entry, c.content},
+                                {"efxtune_files/unnamed.bmp", std::string(20 << 20, '\0')}});
+    const std::string pack = SetFileName;
+    LastPackRefusal = {};
+    EXPECT_EQ(LoadSetOrPack(), LoadOutcome::OversizedPack);
+    EXPECT_EQ(LastPackRefusal.entry, field);
+    SetFileName = pack;
+    std::optional<TemporaryFolder> files;
+    EXPECT_EQ(LoadSetOrPackForSet(1, std::chrono::seconds(10), files), LoadOutcome::OversizedPack);
+    EXPECT_EQ(AllFiles(small.Path()), std::vector<std::string>{});
+  }
+
+  // 1 GiB of zeros as a bitmap, in a zip of 1 MB.
+  const std::string bomb = test::TestMedia("packs\\gigabyte.zip");
+  ASSERT_LT(test::ReadBytes(bomb).size(), 2u << 20);
+  for (bool window : {true, false}) {
+    SetFileName = bomb;
+    LastPackRefusal = {};
+    std::optional<TemporaryFolder> files;
+    EXPECT_EQ(window ? LoadSetOrPack() : LoadSetOrPackForSet(1, std::chrono::seconds(10), files),
+              LoadOutcome::OversizedPack);
+    EXPECT_EQ(LastPackRefusal.entry, "maru.bmp");
+  }
+  EXPECT_EQ(AllFiles(small.Path()), std::vector<std::string>{});
+
+  // The same entries, named as nothing, are left alone.
+  SetFileName = ReceivedPack({{"set.nam", std::string("template\r\n\r\n\r\n\r\n\r\n\r\n")},
+                              {"efxtune_files/zeros.bmp", std::string(17 << 20, '\0')}});
+  EXPECT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  SetEnvironmentVariableA("TMP", temp[0] ? temp : nullptr);
+  SetFileName = folder_.Dir() + "plain.nam";
+  WriteBytes(SetFileName, "");
+  EXPECT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+}
+
+// A pack efxtune saves always opens: a file its reader would refuse is
+// named before anything is written, and no pack is made.
+TEST_F(PackTest, APackThatCouldNotOpenIsNeverSaved) {
+  std::string padded = test::BitmapBytes(4, 4);
+  padded += std::string(3 << 20, '\0');
+  struct Case {
+    Field field;
+    std::string content;
+  };
+  const Case cases[] = {{Field::CorrectImage, std::string(17 << 20, '\0')},
+                        {Field::NormalImage, padded},
+                        {Field::WrongSound, test::BitmapBytes(4, 4) + std::string(17 << 20, 'x')}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    ResetAllSets();
+    SetAt(2)[Field::CorrectSound].Assign(Media("fine.wav", test::WaveBytes(100)));
+    const std::string big = Media("big" + std::to_string(n) + ".bin", c.content);
+    SetAt(2)[c.field].Assign(big);
+    SetFileName = "before.nam";
+    const std::string pack = folder_.Dir() + "big" + std::to_string(n++) + ".zip";
+    SavePack(pack);
+    ASSERT_TRUE(LastPackTooLarge);
+    EXPECT_EQ(LastPackTooLarge->file, big);
+    EXPECT_FALSE(LastPackTooLarge->together);
+    EXPECT_EQ(SetFileName, "before.nam");
+    EXPECT_FALSE(FileExists(pack));
+  }
+  // The largest of each kind it carries opens.
+  ResetAllSets();
+  SetAt(2)[Field::CorrectImage].Assign(Media("most.bin", std::string(16 << 20, '\0')));
+  SetAt(2)[Field::WrongImage].Assign(
+      Media("most.bmp", test::BitmapBytes(4, 4) + std::string(1 << 20, '\0')));
+  const std::string pack = folder_.Dir() + "most.zip";
+  SavePack(pack);
+  EXPECT_FALSE(LastPackTooLarge);
+  EXPECT_EQ(SetFileName, pack);
+  MoveToTheOtherPc();
+  SetFileName = pack;
+  EXPECT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
 }
 
 TEST_F(PackTest, SavingWhereNoPackCanBeMadeSaysSoAndKeepsTheOldOne) {
@@ -666,6 +923,103 @@ TEST_F(PackTest, AReceivedPacksFieldsReachNothingOutsideIt) {
     EXPECT_NE(entry.content, test::WaveBytes(100)) << name;
     EXPECT_NE(entry.content, test::BitmapBytes(9, 9)) << name;
   }
+}
+
+// A received pack's fields, in every spelling of a path that reaches out of
+// it, name only what the pack holds: the teacher's files at those paths stay
+// where they are, in the window, with /apply and in a pack saved again. A
+// field she gives herself afterwards is hers.
+TEST_F(PackTest, AReceivedPacksAbsoluteFieldsNameOnlyWhatThePackHolds) {
+  MoveToTheOtherPc();
+  const std::string mine = folder_.Dir() + Ansi(L"別のPC\\ドキュメント\\");
+  ASSERT_TRUE(MakeFolderPath(mine));
+  const std::string secret = mine + "secret.bmp";
+  const std::string neko = mine + Ansi(L"ねこ.bmp");
+  WriteBytes(secret, "the teacher's own secret");
+  WriteBytes(neko, "the teacher's own neko");
+  const std::string noDrive = secret.substr(2);
+  std::string slashes = secret;
+  std::replace(slashes.begin(), slashes.end(), '\\', '/');
+  struct Case {
+    std::string field;
+    const char* inPack;  // the content the pack holds beside its set file
+  };
+  const Case cases[] = {
+      {secret, nullptr},
+      {noDrive, nullptr},
+      {"\\\\?\\" + secret, nullptr},
+      {"\\\\.\\" + secret, nullptr},
+      {slashes, nullptr},
+      {secret.substr(0, 2) + "secret.bmp", nullptr},
+      {"\\\\attacker\\share\\x.bmp", nullptr},
+      {"//attacker/share/y.bmp", nullptr},
+      {"\\\\?\\UNC\\attacker\\share\\z.bmp", nullptr},
+      {neko, "the pack's neko"},
+      {"\\\\attacker\\share\\" + Ansi(L"うさぎ.wav"), "the pack's usagi"},
+  };
+  auto table = std::make_unique<SetTableArray>();
+  FillWithDefaults(*table);
+  std::vector<std::pair<int, Field>> rows;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    rows.emplace_back(1 + static_cast<int>(i / 5), kMedia[i % 5]);
+    (*table)[rows.back().first][rows.back().second].Assign(cases[i].field);
+  }
+  std::vector<test::ZipItem> items = {{"set.nam", EncodeSetFile(*table)}};
+  items.push_back({Ansi(L"ねこ.bmp"), "the pack's neko"});
+  items.push_back({Ansi(L"うさぎ.wav"), "the pack's usagi"});
+  const std::string pack = ReceivedPack(items);
+  for (const char* name : kApplied) WriteBytes(otherDrill_ + name, "yesterday's");
+
+  SetFileName = pack;
+  ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].field);
+    const auto [set, field] = rows[i];
+    EXPECT_EQ(SetAt(set)[field].View(), cases[i].field) << "the text stays";
+    const FieldFile found = LocateFieldFile(SetAt(set)[field].View());
+    if (cases[i].inPack) {
+      EXPECT_EQ(found.place, FieldPlace::BesideSetFile);
+      EXPECT_EQ(found.path.rfind(PackTopFolder, 0), 0u) << found.path;
+      EXPECT_EQ(ReadBytes(found.path), cases[i].inPack);
+    } else {
+      EXPECT_EQ(found.place, FieldPlace::Missing);
+      EXPECT_EQ(found.path, "") << "no path to open";
+    }
+  }
+  for (int set : {1, 2, 3}) {
+    CurrentSet = set;
+    ApplyCurrentSet();
+    for (const char* name : kApplied) {
+      EXPECT_EQ(ReadBytes(otherDrill_ + name).find("the teacher's own"), std::string::npos) << name;
+    }
+    if (set == 2) EXPECT_EQ(ReadBytes(otherDrill_ + "mascot.bmp"), "the pack's neko");
+    if (set == 3) EXPECT_EQ(ReadBytes(otherDrill_ + "maru1.bmp"), "the pack's usagi");
+  }
+  const std::string again = folder_.Dir() + "again.zip";
+  SavePack(again);
+  for (const auto& [name, entry] : PackEntries(again)) {
+    EXPECT_EQ(entry.content.find("the teacher's own"), std::string::npos) << name;
+  }
+
+  // Hers, given after the pack was opened, though the pack's set 1 says the
+  // same: applied from where it says.
+  SetAt(4)[Field::CorrectImage].Assign(secret);
+  const FieldFile hers = LocateRowFile(4, Field::CorrectImage);
+  EXPECT_EQ(hers.place, FieldPlace::Stored);
+  EXPECT_EQ(hers.path, secret);
+  CurrentSet = 4;
+  ApplyCurrentSet();
+  EXPECT_EQ(ReadBytes(otherDrill_ + "maru1.bmp"), "the teacher's own secret");
+
+  // /apply: set 1 alone, from a temporary folder.
+  for (const char* name : kApplied) WriteBytes(otherDrill_ + name, "yesterday's");
+  SetFileName = pack;
+  std::optional<TemporaryFolder> files;
+  ASSERT_EQ(LoadSetOrPackForSet(1, std::chrono::seconds(10), files), LoadOutcome::Loaded);
+  CurrentSet = 1;
+  EXPECT_FALSE(ApplyCurrentSet());
+  for (const char* name : kApplied) EXPECT_EQ(ReadBytes(otherDrill_ + name), "yesterday's");
+  EXPECT_EQ(ReadBytes(secret), "the teacher's own secret");
 }
 
 // Entries by their names: UTF-8 (bit 11) or code page 932, in any case; a
