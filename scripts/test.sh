@@ -79,7 +79,12 @@ side_work() {
   fi
   local win32_log="$build/win32/suite.log" win32_status=0
   local runner=()
-  [ "$mode" = emulated ] && runner=(bash scripts/i686-namespace.sh)
+  if [ "$mode" = emulated ]; then
+    runner=(bash scripts/i686-namespace.sh)
+    # No loop disk can be mounted inside a user namespace: the nearly full
+    # disk is mounted out here, and the suite there finds it mounted.
+    (source scripts/wine-env.sh "$build/win32" && big_disk_mount "$build/win32/disks")
+  fi
   (
     echo "== i686 programs run $mode here"
     suite_status=0
@@ -92,6 +97,7 @@ side_work() {
   local host_status=0
   host_work || host_status=$?
   wait "$win32_pid" || win32_status=$?
+  [ "$mode" = emulated ] && { umount "$build/win32/disks/big" 2>/dev/null || true; }
   cat "$win32_log"
   [ "$host_status" = 0 ] && [ "$win32_status" = 0 ]
 }
