@@ -25,7 +25,7 @@ class FolderLock {
   FileHandle file_;
 };
 
-// The lock's file in a folder (a path ending in a separator).
+// The lock's file, in the folder it locks.
 inline constexpr char kFolderLockName[] = "efxtune.lock";
 
 }  // namespace efx
