@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "archive/thread_start.h"
+
 namespace efx {
 namespace {
 
@@ -82,13 +84,34 @@ BlockHelper::~BlockHelper() {
 }
 
 void BlockHelper::Start(std::function<bool()> job) {
+  if (!thread_.joinable()) {
+    try {
+      thread_ = StartThread([this] { Run(); });
+    } catch (...) {
+      // No thread to be had: the job is done here and Wait finds it done.
+      RunHere(job);
+      return;
+    }
+  }
   {
     std::lock_guard lock(mutex_);
     job_ = std::move(job);
     busy_ = true;
   }
-  if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
   changed_.notify_all();
+}
+
+void BlockHelper::RunHere(const std::function<bool()>& job) {
+  bool result = false;
+  std::exception_ptr failure;
+  try {
+    result = job();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  std::lock_guard lock(mutex_);
+  result_ = result;
+  failure_ = failure;
 }
 
 bool BlockHelper::Wait() {

@@ -66,7 +66,8 @@ bool DeflateBlock(Deflater& deflater, std::string_view before, std::string_view 
 
 // A second thread kept from block to block and entry to entry, since a new
 // thread for each block costs more than the block's wait for it. One job at
-// a time; an exception in it is thrown again by Wait.
+// a time; an exception in it is thrown again by Wait. Where no thread can be
+// had, Start does the job itself.
 class BlockHelper {
  public:
   BlockHelper() = default;
@@ -81,6 +82,7 @@ class BlockHelper {
 
  private:
   void Run();
+  void RunHere(const std::function<bool()>& job);
 
   std::mutex mutex_;
   std::condition_variable changed_;

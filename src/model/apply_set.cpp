@@ -7,12 +7,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "media/drill_file.h"
 #include "model/apply_rows.h"
 #include "model/effect_set.h"
 #include "model/start_dir.h"
 #include "system/ansi_path.h"
+#include "system/folder_lock.h"
 #include "system/replace_file.h"
 
 namespace efx {
@@ -61,42 +63,72 @@ std::optional<FileIdentity> IdentityOf(const std::string& path, DWORD access) {
   return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
 }
 
-// The copy is made beside the destination and put in its place only when
-// whole, so a full disk or a destination in use keeps the old file. The
-// temporary name (9 bytes) is no longer than any fixed name, so it stays
-// within the destination's 200 bytes. A read-only copy of a read-only source
-// would otherwise refuse every later replace: the attribute is lifted for the
-// replace and given back when it fails.
-bool ReplaceWithCopy(const std::string& source, const std::string& destination, DrillMedia media) {
+std::string FullPath(const std::string& path) {
+  char full[MAX_PATH];
+  const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+  return length > 0 && length < MAX_PATH ? std::string(full, length) : path;
+}
+
+// A row's new file, made beside its destination and put in place only once
+// every row's is made, so that a run given up meanwhile leaves the old set
+// whole.
+struct PreparedRow {
+  bool inEffect = false;  // names no file, or its own destination
+  PreparedFile file;
+};
+
+// The source as the rows before this one leave it, made in order: a teacher
+// who picked an applied file gets what an earlier row makes of it.
+std::string AsLeftBy(const std::string& source, const std::array<PreparedRow, 5>& rows,
+                     std::size_t row) {
+  const std::optional<FileIdentity> sourceId = IdentityOf(source, 0);
+  std::string left = source;
+  for (std::size_t before = 0; before < row; ++before) {
+    if (!rows[before].file.Ready()) continue;
+    const std::string destination = PathInFolder(StartDir, kApplyRows[before].destination);
+    const std::optional<FileIdentity> destinationId = IdentityOf(destination, 0);
+    const bool same = sourceId || destinationId
+                          ? sourceId == destinationId
+                          : lstrcmpiA(FullPath(source).c_str(), FullPath(destination).c_str()) == 0;
+    if (same) left = rows[before].file.Path();
+  }
+  return left;
+}
+
+// Makes the row's new file beside its destination; false when the row keeps
+// its old file (a source that cannot be read, a full disk).
+bool PrepareRow(const EffectSet& set, std::size_t index, bool inOrder,
+                std::array<PreparedRow, 5>& rows) {
+  const ApplyRow& row = kApplyRows[index];
+  const std::string_view field = set[row.source].View();
+  if (field.empty()) return rows[index].inEffect = true;
+  std::string source = RowFilePath(CurrentSet, row.source);
+  const std::string destination = PathInFolder(StartDir, row.destination);
+  if (source.size() > kMaxPathBytes || destination.size() > kMaxPathBytes) return false;
+  if (inOrder) source = AsLeftBy(source, rows, index);
+  std::optional<FileIdentity> sourceId = IdentityOf(source, GENERIC_READ);
+  if (!sourceId) return false;
+  if (sourceId == IdentityOf(destination, 0)) return rows[index].inEffect = true;
+  rows[index].file = PrepareFileWith(destination, [&](const std::string& path) {
+    return WriteDrillFile(source, path, row.media);
+  });
+  return rows[index].file.Ready();
+}
+
+// A read-only copy of a read-only source would otherwise refuse every later
+// replace: the attribute is lifted for the replace and given back when it
+// fails.
+bool PutInPlace(PreparedFile& file, const std::string& destination) {
   const DWORD attributes = GetFileAttributesA(destination.c_str());
   const bool readOnly =
       attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-  const auto fill = [&](const std::string& path) {
-    if (!WriteDrillFile(source, path, media)) return false;
-    if (readOnly) {
-      SetFileAttributesA(destination.c_str(),
-                         attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
-    }
-    return true;
-  };
-  if (ReplaceFileWith(destination, fill) == ReplaceOutcome::Replaced) return true;
+  if (readOnly) {
+    SetFileAttributesA(destination.c_str(),
+                       attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  }
+  if (file.Commit()) return true;
   if (readOnly) SetFileAttributesA(destination.c_str(), attributes);
   return false;
-}
-
-// Whether the row's file is in effect: a row that names none is, and so is a
-// source that is the destination itself. A destination in use keeps its old
-// content.
-bool ApplyRowOf(const EffectSet& set, const ApplyRow& row) {
-  const std::string_view field = set[row.source].View();
-  if (field.empty()) return true;
-  const std::string source = RowFilePath(CurrentSet, row.source);
-  const std::string destination = PathInFolder(StartDir, row.destination);
-  if (source.size() > kMaxPathBytes || destination.size() > kMaxPathBytes) return false;
-  std::optional<FileIdentity> sourceId = IdentityOf(source, GENERIC_READ);
-  if (!sourceId) return false;
-  if (sourceId == IdentityOf(destination, 0)) return true;
-  return ReplaceWithCopy(source, destination, row.media);
 }
 
 // Windows drops a name's trailing dots and blanks, and ignores case.
@@ -135,14 +167,45 @@ bool RowsStandApart(const EffectSet& set) {
 }  // namespace
 
 bool ApplyCurrentSet() {
+  return ApplyCurrentSetBy(std::chrono::steady_clock::now() + kDrillFolderWait).value_or(false);
+}
+
+std::optional<bool> ApplyCurrentSetBy(std::chrono::steady_clock::time_point deadline,
+                                      const std::function<bool()>& mayPutInPlace) {
+  const FolderLock lock(StartDir, deadline);
+  if (lock.Busy()) return std::nullopt;
   const EffectSet& set = SetAt(CurrentSet);
   const bool apart = RowsStandApart(set);
-  return ApplyRows(
+  std::array<PreparedRow, 5> rows;
+  ApplyRows(
       kApplyRows.size(),
       [&](std::size_t turn) {
-        return ApplyRowOf(set, kApplyRows[apart ? kSoundsFirst[turn] : turn]);
+        return PrepareRow(set, apart ? kSoundsFirst[turn] : turn, !apart, rows);
       },
       apart);
+  if (mayPutInPlace && !mayPutInPlace()) return std::nullopt;
+  bool allInEffect = true;
+  std::vector<std::size_t> again;
+  for (std::size_t index = 0; index < rows.size(); ++index) {
+    const std::string destination = PathInFolder(StartDir, kApplyRows[index].destination);
+    if (rows[index].inEffect) continue;
+    if (!rows[index].file.Ready()) {
+      again.push_back(index);
+    } else if (!PutInPlace(rows[index].file, destination)) {
+      allInEffect = false;
+    }
+  }
+  // A row with no room beside the old files may find it now that they are
+  // gone, as when each is replaced in turn.
+  for (std::size_t index : again) {
+    const std::string destination = PathInFolder(StartDir, kApplyRows[index].destination);
+    if (!ApplyRows(
+            1, [&](std::size_t) { return PrepareRow(set, index, false, rows); }, false) ||
+        (!rows[index].inEffect && !PutInPlace(rows[index].file, destination))) {
+      allInEffect = false;
+    }
+  }
+  return allInEffect;
 }
 
 }  // namespace efx

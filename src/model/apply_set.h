@@ -1,4 +1,9 @@
 #pragma once
+// A set put into effect: its five files copied into the drill's folder.
+#include <chrono>
+#include <functional>
+#include <optional>
+
 #include "model/field_file.h"
 
 namespace efx {
@@ -8,5 +13,17 @@ namespace efx {
 // effect; the window shows nothing either way, a run with no window tells it
 // by its exit code.
 bool ApplyCurrentSet();
+
+// How long the window's apply waits for another's into the same folder: as
+// long as a logon's /apply may take in all.
+inline constexpr std::chrono::seconds kDrillFolderWait{30};
+
+// ApplyCurrentSet, holding StartDir against every other efxtune's apply on
+// any PC meanwhile, so that the folder always holds one whole set. Every
+// row's new file is made beside its destination first; then, unless
+// mayPutInPlace says no, they are put in place. Nothing (and nothing done)
+// when another held the folder until deadline, or mayPutInPlace said no.
+std::optional<bool> ApplyCurrentSetBy(std::chrono::steady_clock::time_point deadline,
+                                      const std::function<bool()>& mayPutInPlace = nullptr);
 
 }  // namespace efx

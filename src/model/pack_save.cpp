@@ -252,14 +252,16 @@ std::vector<FieldRow> SavePack(const std::string& path, WorkProgress* progress) 
   PackPlan plan;
   PlanEveryRow(plan);
   LastPackTooLarge.reset();
-  const std::string previous = SetFileName;
-  SetFileName = path;
   const auto fill = [&](HANDLE file) {
     return WritePackFile(file, path, plan, progress) && !(progress && progress->cancelled);
   };
+  // The name changes only once the pack stands: a quit meanwhile, a cancel or
+  // an error records the file that still is.
   if (path.size() > kMaxNameBytes || !MayReplaceFile(path) ||
       ReplaceFileThrough(path, fill) != ReplaceOutcome::Replaced) {
-    SetFileName = (progress && progress->cancelled) || LastPackTooLarge ? previous : kSaveFailed;
+    if (!(progress && progress->cancelled) && !LastPackTooLarge) SetFileName = kSaveFailed;
+  } else {
+    SetFileName = path;
   }
   return plan.Missing();
 }

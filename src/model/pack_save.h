@@ -30,18 +30,19 @@ struct PackTooLarge {
 // Why the last SavePack wrote nothing; nothing when it was not for this.
 extern std::optional<PackTooLarge> LastPackTooLarge;
 
-// SetFileName becomes path, and the pack is written beside any old file, then
-// put in its place, in a folder of any depth: the set file as a save writes
-// it, named after the pack, except that each field whose file was packed
-// names its copy; each file found once, under its own name (in code page 932,
-// as the set file; a number added where two files share one). Relative fields
-// found in StartDir (the drill's own files) and fields whose file is found
-// nowhere are written unchanged; the latter are returned. A pack that cannot
-// be created makes SetFileName "保存失敗"; a read or write error throws
-// IoError and keeps the old file. A pack its reader would refuse is not
-// made: LastPackTooLarge says why, and the old file and SetFileName stay. Run on a worker, the save
-// counts the bytes it has read into progress and stops at its cancel, keeping the old file and
-// SetFileName.
+// The pack is written beside any old file, in a folder of any depth, then put
+// in its place, and only then does SetFileName become path: the set file as a
+// save writes it, named after the pack, except that each field whose file was
+// packed names its copy; each file found once, under its own name (in code
+// page 932, as the set file; a number added where two files share one).
+// Relative fields found in StartDir (the drill's own files) and fields whose
+// file is found nowhere are written unchanged; the latter are returned. A
+// pack that cannot be created makes SetFileName "保存失敗"; a read or write
+// error throws IoError and keeps the old file and SetFileName. A pack its
+// reader would refuse is not made: LastPackTooLarge says why, and the old
+// file and SetFileName stay. Run on a
+// worker, the save counts the bytes it has read into progress and stops at
+// its cancel, keeping the old file and SetFileName.
 std::vector<FieldRow> SavePack(const std::string& path, WorkProgress* progress = nullptr);
 
 // The rows whose file the pack at path holds but a pack saved there now would

@@ -3,15 +3,20 @@
 #include <windows.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <exception>
+#include <mutex>
+#include <thread>
 
+#include "archive/thread_start.h"
 #include "model/apply_set.h"
 #include "model/effect_set.h"
 #include "model/set_file.h"
 #include "model/set_loading.h"
 #include "startup/last_file_record.h"
 #include "startup/startup.h"
+#include "system/replace_file.h"
 
 namespace efx {
 namespace {
@@ -21,6 +26,7 @@ namespace {
 std::atomic<int> suddenEndCode{kExitNothingDone};
 
 [[noreturn]] void EndSuddenly() {
+  DiscardPreparedFiles();
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(suddenEndCode.load()));
   for (;;) Sleep(INFINITE);
 }
@@ -58,25 +64,71 @@ bool NamesAFile(const EffectSet& set) {
   return false;
 }
 
-int Apply(const ApplyCommand& command) {
+// Between the run and the thread that waits for it: once the run's files go
+// into place, the run is waited for; before, it may be given up.
+struct RunGate {
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false, puttingInPlace = false;
+  int code = kExitNothingDone;
+};
+
+int Apply(const ApplyCommand& command, std::chrono::steady_clock::time_point deadline,
+          RunGate& gate) {
   std::optional<TemporaryFolder> packFiles;
   if (!LoadSetFileOf(command, packFiles)) return kExitNothingDone;
   CurrentSet = command.set;
   if (!NamesAFile(SetAt(CurrentSet))) return kExitNothingDone;
-  suddenEndCode = kExitPartlyApplied;
-  suddenEndCode = ApplyCurrentSet() ? kExitAllApplied : kExitPartlyApplied;
+  const std::optional<bool> applied = ApplyCurrentSetBy(deadline, [&] {
+    std::lock_guard lock(gate.mutex);
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    suddenEndCode = kExitPartlyApplied;
+    return gate.puttingInPlace = true;
+  });
+  suddenEndCode = !applied ? kExitNothingDone : *applied ? kExitAllApplied : kExitPartlyApplied;
   return suddenEndCode;
+}
+
+int ApplyGuarded(const ApplyCommand& command, std::chrono::steady_clock::time_point deadline,
+                 RunGate& gate) noexcept {
+  try {
+    return Apply(command, deadline, gate);
+  } catch (...) {
+    return suddenEndCode;
+  }
 }
 
 }  // namespace
 
 int ApplyFromCommandLine(const ApplyCommand& command) {
   ShowNoBoxes();
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(command.limitSeconds);
+  // Left to the process's end, as the run may be.
+  auto& gate = *new RunGate();
+  std::thread run;
   try {
-    return Apply(command);
+    run = StartThread([&command, deadline, &gate] {
+      const int code = ApplyGuarded(command, deadline, gate);
+      std::lock_guard lock(gate.mutex);
+      gate.code = code;
+      gate.done = true;
+      gate.ended.notify_all();
+    });
   } catch (...) {
-    return suddenEndCode;
+    return ApplyGuarded(command, deadline, gate);  // no thread: no limit either
   }
+  std::unique_lock lock(gate.mutex);
+  if (!gate.ended.wait_until(lock, deadline, [&] { return gate.done; }) && !gate.puttingInPlace) {
+    // A read of a share that does not answer holds the run: nothing is in
+    // place and nothing will be; the files made so far go.
+    DiscardPreparedFiles();
+    TerminateProcess(GetCurrentProcess(), kExitNothingDone);
+  }
+  gate.ended.wait(lock, [&] { return gate.done; });
+  lock.unlock();
+  run.join();
+  return gate.code;
 }
 
 }  // namespace efx

@@ -1,5 +1,6 @@
 #include "startup/command_line.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace efx {
@@ -54,33 +55,49 @@ wchar_t AsciiLower(wchar_t c) {
   return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
 }
 
-// "/apply" or "-apply", any case.
-bool IsApplySwitch(const std::wstring& word) {
-  constexpr std::wstring_view kName = L"apply";
-  if (word.size() != kName.size() + 1 || (word[0] != L'/' && word[0] != L'-')) return false;
-  for (std::size_t i = 0; i < kName.size(); ++i) {
-    if (AsciiLower(word[i + 1]) != kName[i]) return false;
+// "/name" or "-name", any case.
+bool IsSwitch(const std::wstring& word, std::wstring_view name) {
+  if (word.size() != name.size() + 1 || (word[0] != L'/' && word[0] != L'-')) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (AsciiLower(word[i + 1]) != name[i]) return false;
   }
   return true;
 }
 
-// One or two ASCII digits naming a set, 0 (the template) to 20.
-std::optional<int> SetNumber(const std::wstring& word) {
-  if (word.empty() || word.size() > 2) return std::nullopt;
+// At most digits ASCII digits, from 0 to most.
+std::optional<int> Number(const std::wstring& word, std::size_t digits, int most) {
+  if (word.empty() || word.size() > digits) return std::nullopt;
   int number = 0;
   for (wchar_t c : word) {
     if (c < L'0' || c > L'9') return std::nullopt;
     number = number * 10 + (c - L'0');
   }
-  if (number > kLastSet) return std::nullopt;
+  if (number > most) return std::nullopt;
   return number;
 }
 
-Command ReadApply(const std::vector<std::wstring>& arguments) {
+// The set's number: 0 (the template) to 20.
+std::optional<int> SetNumber(const std::wstring& word) {
+  return Number(word, 2, kLastSet);
+}
+
+Command ReadApply(std::vector<std::wstring> arguments) {
+  int limit = kApplyLimitSeconds;
+  const auto limitAt =
+      std::find_if(arguments.begin(), arguments.end(),
+                   [](const std::wstring& word) { return IsSwitch(word, L"limit"); });
+  if (limitAt != arguments.end()) {
+    const std::optional<int> seconds = arguments.end() - limitAt == 2
+                                           ? Number(limitAt[1], 3, kLongestApplyLimitSeconds)
+                                           : std::nullopt;
+    if (!seconds || *seconds == 0) return BadApplyCommand{};
+    limit = *seconds;
+    arguments.erase(limitAt, arguments.end());
+  }
   if (arguments.size() < 2 || arguments.size() > 3) return BadApplyCommand{};
   std::optional<int> set = SetNumber(arguments[1]);
   if (!set) return BadApplyCommand{};
-  ApplyCommand command{*set, std::nullopt};
+  ApplyCommand command{*set, std::nullopt, limit};
   if (arguments.size() == 3) command.file = arguments[2];
   return command;
 }
@@ -99,7 +116,7 @@ std::vector<std::wstring> SplitCommandLine(std::wstring_view line) {
 
 Command ReadCommand(const std::vector<std::wstring>& arguments) {
   if (arguments.empty()) return OpenWindow{};
-  if (IsApplySwitch(arguments[0])) return ReadApply(arguments);
+  if (IsSwitch(arguments[0], L"apply")) return ReadApply(arguments);
   return OpenWindow{arguments[0]};
 }
 

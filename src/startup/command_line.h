@@ -14,13 +14,21 @@ struct OpenWindow {
   std::optional<std::wstring> file;
 };
 
-// "/apply N [FILE]": set N of FILE, or of the recorded set file.
+// A logon waits for the whole of an /apply at most this long, unless the
+// command asks for another limit.
+inline constexpr int kApplyLimitSeconds = 30;
+inline constexpr int kLongestApplyLimitSeconds = 600;
+
+// "/apply N [FILE] [/limit S]": set N of FILE, or of the recorded set file,
+// the whole run within S seconds (1 to 600).
 struct ApplyCommand {
   int set = 0;
   std::optional<std::wstring> file;
+  int limitSeconds = kApplyLimitSeconds;
 };
 
-// "/apply" with a missing or bad number, or with more than N and FILE.
+// "/apply" with a missing or bad number or limit, or with more than N, FILE
+// and the limit.
 struct BadApplyCommand {};
 
 using Command = std::variant<OpenWindow, ApplyCommand, BadApplyCommand>;

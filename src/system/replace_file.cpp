@@ -1,6 +1,8 @@
 #include "system/replace_file.h"
 
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <string_view>
 
 #include "system/ansi_path.h"
@@ -108,7 +110,76 @@ ReplaceOutcome Replace(const std::wstring& target, const std::function<bool(Temp
   return outcome;
 }
 
+// The prepared files not yet committed or removed.
+std::mutex preparedMutex;
+std::set<std::wstring>& Prepared() {
+  static auto* prepared = new std::set<std::wstring>();  // used until the process ends
+  return *prepared;
+}
+
 }  // namespace
+
+PreparedFile& PreparedFile::operator=(PreparedFile&& other) noexcept {
+  if (this != &other) {
+    Discard();
+    temp_ = std::exchange(other.temp_, {});
+    target_ = std::exchange(other.target_, {});
+    path_ = std::exchange(other.path_, {});
+  }
+  return *this;
+}
+
+bool PreparedFile::Commit() {
+  if (!Ready()) return false;
+  const bool moved = MoveOver(temp_, target_);
+  if (moved) {
+    std::lock_guard lock(preparedMutex);
+    Prepared().erase(temp_);
+    temp_.clear();
+  } else {
+    Discard();
+  }
+  return moved;
+}
+
+void PreparedFile::Discard() noexcept {
+  if (!Ready()) return;
+  std::lock_guard lock(preparedMutex);
+  if (Prepared().erase(temp_) > 0) Remove(temp_);
+  temp_.clear();
+}
+
+PreparedFile PrepareFileWith(const std::string& target, const FillFile& fill) {
+  PreparedFile prepared;
+  const std::string_view folder = FolderPart(target);
+  const std::wstring longTarget = LongForm(target);
+  const std::size_t cut = longTarget.rfind(L'\\');
+  if (folder.size() + kTempNameBytes > kMaxPathBytes || cut == std::wstring::npos) {
+    return prepared;
+  }
+  TempFile temp = MakeTempFile(longTarget.substr(0, cut + 1));
+  if (temp.handle == INVALID_HANDLE_VALUE) return prepared;
+  CloseHandle(temp.handle);
+  {
+    std::lock_guard lock(preparedMutex);
+    Prepared().insert(temp.path);
+  }
+  prepared.temp_ = temp.path;
+  prepared.target_ = longTarget;
+  // The name is ASCII: the folder's spelling is the target's own.
+  prepared.path_ = std::string(folder) + std::string(temp.name.begin(), temp.name.end());
+  if (!fill(prepared.path_)) prepared.Discard();
+  return prepared;
+}
+
+// Called as a process ends on a fault too: a thread that faulted while it
+// held the list keeps it.
+void DiscardPreparedFiles() noexcept {
+  std::unique_lock lock(preparedMutex, std::try_to_lock);
+  if (!lock.owns_lock()) return;
+  for (const std::wstring& temp : Prepared()) Remove(temp);
+  Prepared().clear();
+}
 
 bool MayReplaceFile(const std::string& path) {
   constexpr DWORD kUnwritable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
@@ -118,14 +189,9 @@ bool MayReplaceFile(const std::string& path) {
 }
 
 ReplaceOutcome ReplaceFileWith(const std::string& target, const FillFile& fill) {
-  const std::string_view folder = FolderPart(target);
-  if (folder.size() + kTempNameBytes > kMaxPathBytes) return ReplaceOutcome::NotFilled;
-  return Replace(LongForm(target), [&](TempFile& temp) {
-    CloseHandle(temp.handle);
-    temp.handle = INVALID_HANDLE_VALUE;
-    // The name is ASCII: the folder's spelling is the target's own.
-    return fill(std::string(folder) + std::string(temp.name.begin(), temp.name.end()));
-  });
+  PreparedFile prepared = PrepareFileWith(target, fill);
+  if (!prepared.Ready()) return ReplaceOutcome::NotFilled;
+  return prepared.Commit() ? ReplaceOutcome::Replaced : ReplaceOutcome::Refused;
 }
 
 ReplaceOutcome ReplaceFileThrough(const std::string& target, const FillHandle& fill) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace efx {
 
@@ -37,5 +38,36 @@ ReplaceOutcome ReplaceFileWith(const std::string& target, const FillFile& fill);
 // and moved by its long form ("\\?\"): a temporary name beside target is had
 // in any folder Windows allows.
 ReplaceOutcome ReplaceFileThrough(const std::string& target, const FillHandle& fill);
+
+// A whole new file made beside its target, not yet in its place: Commit puts
+// it there; else it is removed when this goes.
+class PreparedFile {
+ public:
+  PreparedFile() = default;
+  PreparedFile(PreparedFile&& other) noexcept { *this = std::move(other); }
+  PreparedFile& operator=(PreparedFile&& other) noexcept;
+  ~PreparedFile() { Discard(); }
+
+  bool Ready() const { return !temp_.empty(); }
+  // The new file, spelled in the target's folder as the target is.
+  const std::string& Path() const { return path_; }
+  // ReplaceFileWith's move, with its retries; false when the target stayed in
+  // use, which keeps it as it was.
+  bool Commit();
+  void Discard() noexcept;
+
+ private:
+  friend PreparedFile PrepareFileWith(const std::string& target, const FillFile& fill);
+  std::wstring temp_, target_;  // long forms
+  std::string path_;
+};
+
+// ReplaceFileWith up to the move: not Ready when nothing could be written.
+PreparedFile PrepareFileWith(const std::string& target, const FillFile& fill);
+
+// Removes every prepared file of this process not yet committed or removed,
+// as far as the system lets: for a process that ends before its files are in
+// place.
+void DiscardPreparedFiles() noexcept;
 
 }  // namespace efx

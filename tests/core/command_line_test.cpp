@@ -72,6 +72,7 @@ TEST(CommandLineTest, ReadsApplyWithItsNumberAndFile) {
     Words words;
     int set;
     const wchar_t* file;
+    int limitSeconds = kApplyLimitSeconds;
   };
   const Case cases[] = {
       {{L"/apply", L"3"}, 3, nullptr},
@@ -80,12 +81,16 @@ TEST(CommandLineTest, ReadsApplyWithItsNumberAndFile) {
       {{L"-ApPlY", L"07", L"a b.nam"}, 7, L"a b.nam"},
       {{L"/apply", L"3", L"\\\\server\\share\\4年.nam"}, 3, L"\\\\server\\share\\4年.nam"},
       {{L"/apply", L"15", L""}, 15, L""},
+      {{L"/apply", L"3", L"/limit", L"60"}, 3, nullptr, 60},
+      {{L"/apply", L"3", L"a.nam", L"-LIMIT", L"600"}, 3, L"a.nam", 600},
+      {{L"/apply", L"3", L"a.nam", L"/Limit", L"1"}, 3, L"a.nam", 1},
   };
   for (const Case& c : cases) {
     const Command command = ReadCommand(c.words);
     ASSERT_TRUE(std::holds_alternative<ApplyCommand>(command)) << c.words[0] << c.words[1];
     const ApplyCommand& apply = std::get<ApplyCommand>(command);
     EXPECT_EQ(apply.set, c.set);
+    EXPECT_EQ(apply.limitSeconds, c.limitSeconds);
     EXPECT_EQ(apply.file.has_value(), c.file != nullptr);
     if (c.file) {
       EXPECT_EQ(*apply.file, c.file);
@@ -109,6 +114,14 @@ TEST(CommandLineTest, RefusesApplyWithABadNumberOrMoreWords) {
       {L"/apply", L"x.nam", L"3"},
       {L"/apply", L"3", L"a.nam", L"b.nam"},
       {L"/apply", L"3", L"a.nam", L"/quiet"},
+      {L"/apply", L"3", L"/limit"},
+      {L"/apply", L"3", L"/limit", L"0"},
+      {L"/apply", L"3", L"/limit", L"601"},
+      {L"/apply", L"3", L"/limit", L"1000"},
+      {L"/apply", L"3", L"/limit", L"10s"},
+      {L"/apply", L"3", L"/limit", L"10", L"a.nam"},
+      {L"/apply", L"/limit", L"10"},
+      {L"/apply", L"3", L"a.nam", L"b.nam", L"/limit", L"10"},
   };
   for (const Words& words : cases) {
     EXPECT_TRUE(std::holds_alternative<BadApplyCommand>(ReadCommand(words)))

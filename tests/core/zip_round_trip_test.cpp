@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/thread_start.h"
 #include "support/zip_bytes.h"
 
 namespace efx::test {
@@ -127,6 +128,29 @@ TEST(ZipRoundTripTest, LargeEntriesReadBackAndDeflateOnlyWhereItPays) {
     EXPECT_TRUE(content.Bytes() == items[i].content);
   }
   EXPECT_LT(reader.Entries()[0].packedSize, items[0].content.size() / 20);
+}
+
+// With no second thread to be had (a fragmented 32-bit address space), the
+// writer deflates every block itself, and the entries are whole.
+TEST(ZipRoundTripTest, WithNoThreadToBeHadTheWriterDeflatesEveryBlockItself) {
+  const std::vector<ZipItem> items = {
+      {"stripes.bmp", Stripes(3 * kBlockBytes + 12'345)},
+      {"stripes.wav", Stripes(kBlockBytes), ZipMethod::Deflate, false, true},
+  };
+  threadStartsFail = true;
+  const std::string zip = ZipOf(items);
+  threadStartsFail = false;
+  MemorySource source(zip);
+  ZipReader reader(source);
+  ASSERT_EQ(reader.Open(), ZipError::None);
+  ASSERT_EQ(reader.Entries().size(), items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    SCOPED_TRACE(items[i].name);
+    EXPECT_EQ(reader.Entries()[i].method, 8);
+    StringSink content;
+    EXPECT_EQ(reader.Extract(reader.Entries()[i], content), ZipError::None);
+    EXPECT_TRUE(content.Bytes() == items[i].content);
+  }
 }
 
 // An entry is read in blocks the two threads share evenly, each read once,

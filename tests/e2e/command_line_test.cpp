@@ -310,6 +310,66 @@ TEST_F(ApplyCommandTest, SeveralCopiesApplyFromOneSetFileAtOnceIntoFoldersOfThei
   EXPECT_EQ(ReadBytes(setFile_), SetFileBytes());
 }
 
+// Which set the drill folder holds whole: 3, 0 (the template), or -1 for a
+// mix or anything else.
+int WholeSetIn(const std::string& folder, const std::array<std::string, 5>& set3) {
+  bool three = true, zero = true;
+  for (int i = 0; i < 5; ++i) {
+    const std::string bytes = ReadBytes(folder + kAppliedNames[i]);
+    three = three && bytes == set3[i];
+    zero = zero && bytes == set3[4 - i];
+  }
+  return three ? 3 : zero ? 0 : -1;
+}
+
+// Two applies into one folder at once (a logon script run twice): the second
+// waits for the first, so the folder holds one whole set, and each says it
+// applied its own.
+TEST_F(ApplyCommandTest, TwoAppliesAtOnceLeaveOneWholeSet) {
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    WriteFiles();
+    std::vector<std::unique_ptr<Process>> runs;
+    runs.push_back(std::make_unique<Process>(Exe(), drill_, L"/apply 3 " + Quoted(setFile_)));
+    runs.push_back(std::make_unique<Process>(Exe(), drill_, L"/apply 0 " + Quoted(setFile_)));
+    const std::vector<Outcome> outcomes = AwaitAll(runs);
+    for (const Outcome& outcome : outcomes) {
+      ASSERT_TRUE(outcome.ended);
+      EXPECT_EQ(outcome.code, 0u);
+    }
+    EXPECT_NE(WholeSetIn(drill_, set3_), -1) << "the two sets were mixed";
+    EXPECT_EQ(FilesIn(drill_).size(), 5u);
+  }
+}
+
+// An apply whose read of a source waits on a share holds the folder: a second
+// one meanwhile waits for it, then applies its whole set.
+TEST_F(ApplyCommandTest, AnApplyWaitsForTheOneThatHoldsTheFolder) {
+  BlockingDisk disk;
+  ASSERT_FALSE(disk.Root().empty()) << "scripts/test.sh provides EFX_BLOCKING_DISK";
+  const std::string name = disk.NewBlockedName();
+  sources_[1] = disk.Held(name, "stereo.mp3");
+  WriteBytes(setFile_, SetFileBytes());
+  const int readingBefore = disk.State().reading;
+  std::vector<std::unique_ptr<Process>> first, second;
+  first.push_back(std::make_unique<Process>(Exe(), drill_, L"/apply 3 " + Quoted(setFile_)));
+  const bool held = BlockingDisk::WaitUntil([&] { return disk.State().reading > readingBefore; });
+  second.push_back(std::make_unique<Process>(Exe(), drill_, L"/apply 0 " + Quoted(setFile_)));
+  // Not ended within 10 s: it waits, as it should, for the first.
+  const bool secondEndedFirst = BlockingDisk::WaitUntil([&] { return !second[0]->Running(); });
+  disk.Release(name);
+  const Outcome firstOutcome = AwaitAll(first).front();
+  const Outcome secondOutcome = AwaitAll(second).front();
+  ASSERT_TRUE(held) << "the first apply never read its source";
+  EXPECT_FALSE(secondEndedFirst) << "the second apply did not wait for the first";
+  ASSERT_TRUE(firstOutcome.ended);
+  ASSERT_TRUE(secondOutcome.ended);
+  EXPECT_EQ(firstOutcome.code, 0u);
+  EXPECT_EQ(secondOutcome.code, 0u);
+  EXPECT_EQ(WholeSetIn(drill_, set3_), 0) << "the second apply's set is not the one in effect";
+  EXPECT_EQ(FilesIn(drill_).size(), 5u);
+}
+
 // A read error part-way is what the window shows in an error box: here it is
 // exit code 2 with no box, and nothing is applied.
 TEST_F(ApplyCommandTest, AReadErrorPartWayGivesTwoAndNoBox) {
@@ -324,10 +384,10 @@ TEST_F(ApplyCommandTest, AReadErrorPartWayGivesTwoAndNoBox) {
 }
 
 // A fault that nothing catches ends the run at once with no box: while the
-// set file opens, nothing was done (2); once applying began, the other rows
-// are in effect (1). Each run waits on the disk out of reach
-// while the fault comes.
-TEST_F(ApplyCommandTest, AFaultGivesTwoBeforeApplyingAndOneOnceItBegan) {
+// set file opens, or while the rows' new files are made, nothing was done
+// (2): none is put in place before all are made. Each run waits on the disk
+// out of reach while the fault comes.
+TEST_F(ApplyCommandTest, AFaultGivesTwoAndNoBoxBeforeAnyRowIsInPlace) {
   BlockingDisk disk;
   ASSERT_FALSE(disk.Root().empty()) << "scripts/test.sh provides EFX_BLOCKING_DISK";
   struct Case {
@@ -338,7 +398,7 @@ TEST_F(ApplyCommandTest, AFaultGivesTwoBeforeApplyingAndOneOnceItBegan) {
   };
   const Case cases[] = {
       {"while the set file opens", false, 2, {false, false, false, false, false}},
-      {"while the last row's source is looked up", true, 1, {true, true, true, true, false}},
+      {"while the last row's source is looked up", true, 2, {false, false, false, false, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -392,6 +452,47 @@ TEST_F(ApplyCommandTest, GivesUpOnASetFileWhoseOpenWaitsAndDoesNothing) {
   EXPECT_TRUE(waited) << "the open never waited on the disk";
   EXPECT_GE(took, 9000u) << "gave up before its limit";
   EXPECT_EQ(Contents(drill_), before);
+}
+
+// A logon script must not hang on a share that answers the open and then
+// stalls: the whole run ends within its limit, and the drill folder is as it
+// was (no row put in place, no file of the run's left).
+TEST_F(ApplyCommandTest, GivesUpWithinItsLimitOnASourceWhoseReadWaitsAndChangesNothing) {
+  BlockingDisk disk;
+  ASSERT_FALSE(disk.Root().empty()) << "scripts/test.sh provides EFX_BLOCKING_DISK";
+  const std::string name = disk.NewBlockedName();
+  sources_[1] = disk.Held(name, "stereo.mp3");
+  WriteBytes(setFile_, SetFileBytes());
+  const auto before = Contents(drill_);
+  const int readingBefore = disk.State().reading;
+  std::vector<std::unique_ptr<Process>> runs;
+  runs.push_back(
+      std::make_unique<Process>(Exe(), drill_, L"/apply 3 " + Quoted(setFile_) + L" /limit 3"));
+  const bool waited = BlockingDisk::WaitUntil([&] { return disk.State().reading > readingBefore; });
+  const Outcome outcome = AwaitAll(runs).front();
+  disk.Release(name);
+  EXPECT_TRUE(waited) << "the read never waited on the disk";
+  ASSERT_TRUE(outcome.ended) << "the run did not end within its limit";
+  EXPECT_EQ(outcome.code, 2u);
+  EXPECT_FALSE(outcome.showedWindow);
+  EXPECT_EQ(Contents(drill_), before);
+}
+
+// While another efxtune holds the drill folder throughout, a run waits for it
+// within its limit, then does nothing.
+TEST_F(ApplyCommandTest, GivesUpWithinItsLimitWhileAnotherHoldsTheFolder) {
+  HANDLE lock =
+      CreateFileA((drill_ + "efxtune.lock").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                  OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  const auto before = Contents(drill_);
+  const Outcome outcome = RunToEnd(L"/apply 3 " + Quoted(setFile_) + L" /limit 2", drill_);
+  const auto after = Contents(drill_);
+  CloseHandle(lock);
+  ASSERT_TRUE(outcome.ended);
+  EXPECT_EQ(outcome.code, 2u);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(FilesIn(drill_).size(), 5u) << "the lock stayed";
 }
 
 // A set that names no file has nothing to apply: nothing is done.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "archive/zip_reader.h"
@@ -26,6 +27,7 @@
 #include "model/set_save.h"
 #include "model/start_dir.h"
 #include "support/ansi_wide.h"
+#include "support/blocking_disk.h"
 #include "support/full_disk.h"
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"
@@ -1163,6 +1165,7 @@ TEST_F(PackTest, AFullDiskKeepsTheOldPackWholeInAFolderOfAnyDepth) {
     SCOPED_TRACE(folder.size());
     const std::string pack = folder + "old.zip";
     WriteBytes(pack, "the old pack");
+    SetFileName = folder_.Dir() + "before.nam";
     ASSERT_NO_FATAL_FAILURE(test::FillDiskLeaving(folder));
     try {
       SavePack(pack);
@@ -1170,9 +1173,39 @@ TEST_F(PackTest, AFullDiskKeepsTheOldPackWholeInAFolderOfAnyDepth) {
     } catch (const IoError& error) {
       EXPECT_EQ(error.Code(), static_cast<unsigned long>(ERROR_DISK_FULL));
     }
+    EXPECT_EQ(SetFileName, folder_.Dir() + "before.nam") << "a pack that was never written";
     EXPECT_EQ(ReadBytes(pack), "the old pack");
     EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"filler", "old.zip"}));
     DeleteFileA((folder + "filler").c_str());
+  }
+}
+
+// While a read of a file to pack waits, as on a share, the set file named is
+// still the old one (a quit then records it); it becomes the pack once the
+// pack stands, and a cancel keeps the old one.
+TEST_F(PackTest, TheFileNameBecomesThePackOnlyOnceItStands) {
+  test::BlockingDisk disk;
+  ASSERT_FALSE(disk.Root().empty()) << "scripts/test.sh provides EFX_BLOCKING_DISK";
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "saved");
+    const std::string name = disk.NewBlockedName() + (cancel ? ".c" : ".s");
+    SetAt(1)[Field::CorrectImage].Assign(Media("one.bmp", "one"));
+    SetAt(1)[Field::CorrectSound].Assign(disk.Held(name, "voice.m4a"));
+    const std::string named = folder_.Dir() + "before.nam";
+    SetFileName = named;
+    const std::string pack = folder_.Dir() + (cancel ? "cancelled.zip" : "saved.zip");
+    const int readingBefore = disk.State().reading;
+    WorkProgress progress;
+    std::thread saver([&] { SavePack(pack, &progress); });
+    EXPECT_TRUE(
+        test::BlockingDisk::WaitUntil([&] { return disk.State().reading > readingBefore; }));
+    const std::string whileSaving = SetFileName;
+    progress.cancelled = cancel;
+    disk.Release(name);
+    saver.join();
+    EXPECT_EQ(whileSaving, named);
+    EXPECT_EQ(SetFileName, cancel ? named : pack);
+    EXPECT_EQ(FileExists(pack), !cancel);
   }
 }
 

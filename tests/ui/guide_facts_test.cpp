@@ -141,6 +141,10 @@ TEST(GuideFactsTest, TheExitCodesAreTheOnesApplyGives) {
   for (const auto& [code, meaning] : codes) ExpectBothSay(std::to_wstring(code) + L"…" + meaning);
   ExpectBothSay(L"設定ファイルを開くのは" + Seconds(kSetFileOpenLimit) + L"秒まで");
   ExpectBothSay(Seconds(kSetFileOpenLimit) + L"秒待っても開けない");
+  ExpectBothSay(L"実行全体は" + std::to_wstring(kApplyLimitSeconds) +
+                L"秒までで、最後に/limit秒数（1から" + std::to_wstring(kLongestApplyLimitSeconds) +
+                L"）を付けると変えられます");
+  ExpectBothSay(L"ウィンドウからの実行が終わるのを待ってから実行します");
   ExpectBothSay(L"起動したときに" + Seconds(kStartFileOpenLimit) + L"秒以内に開けなかったときも");
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "archive/thread_start.h"
 #include "form_actions.h"
 #include "model/effect_set.h"
 #include "model/set_file.h"
@@ -214,6 +215,98 @@ TEST_F(PackSaveTest, ACancelWhileAReadWaitsKeepsTheOldPackAndTheFileNamed) {
   EXPECT_EQ(AnsiTextOf(C("Edit1")), shownName);
   EXPECT_FALSE(AnyTemporaryFileLeft());
   EXPECT_EQ(FindProgressWindow(), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(Form()));
+}
+
+// With no thread to be had (a fragmented 32-bit address space), neither the
+// window's worker nor the deflater's helper: the window's own thread saves
+// the pack, deflating every block itself, and the save ends as any does.
+TEST_F(PackSaveTest, WithNoThreadToBeHadThePackIsSavedAllTheSame) {
+  Open();
+  for (int set = 0; set < kSetCount; ++set) {
+    for (Field field : kMediaFields) SetAt(set)[field].Assign("");
+  }
+  std::string stripes(2 << 20, '\0');
+  for (std::size_t i = 0; i < stripes.size(); ++i) stripes[i] = static_cast<char>(i / 300 % 7);
+  WriteBytes(Path("stripes.bmp"), stripes);
+  SetAt(1)[Field::CorrectImage].Assign(Path("stripes.bmp"));
+
+  threadStartsFail = true;
+  PressAndChoose(C("Button10"), Path("room.zip"));
+  threadStartsFail = false;
+
+  EXPECT_EQ(SetFileName, Path("room.zip"));
+  EXPECT_EQ(AnsiTextOf(C("Edit1")), Path("room.zip"));
+  const std::string pack = ReadBytes(Path("room.zip"));
+  EXPECT_GT(pack.size(), 0u);
+  EXPECT_LT(pack.size(), stripes.size() / 20) << "the bitmap was not deflated";
+  EXPECT_FALSE(AnyTemporaryFileLeft());
+  EXPECT_TRUE(IsWindowEnabled(Form()));
+}
+
+// Refuses the progress window's making, as a desktop out of window resources
+// does, and notes that it did.
+class ProgressWindowRefused {
+ public:
+  ProgressWindowRefused() {
+    // The window is made once and kept: an earlier test's goes first.
+    for (HWND kept; (kept = FindWindowExW(nullptr, nullptr, L"EfxProgress", nullptr));) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(kept, &pid);
+      if (pid != GetCurrentProcessId() || !DestroyWindow(kept)) break;
+    }
+    hook_ = SetWindowsHookExW(WH_CBT, Refuse, nullptr, GetCurrentThreadId());
+  }
+  ~ProgressWindowRefused() { UnhookWindowsHookEx(hook_); }
+  ProgressWindowRefused(const ProgressWindowRefused&) = delete;
+  ProgressWindowRefused& operator=(const ProgressWindowRefused&) = delete;
+  static bool Refused() { return refused_; }
+
+ private:
+  static LRESULT CALLBACK Refuse(int code, WPARAM wParam, LPARAM lParam) {
+    wchar_t name[32] = {};
+    if (code == HCBT_CREATEWND && GetClassNameW(reinterpret_cast<HWND>(wParam), name, 32) &&
+        std::wstring(name) == L"EfxProgress") {
+      refused_ = true;
+      return 1;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  static inline std::atomic<bool> refused_{false};
+  HHOOK hook_ = nullptr;
+};
+
+// The window's side of the wait fails while a read of the pack's files waits:
+// the save is cancelled and waited for, then the failure is reported, and the
+// old pack and the file named are as they were.
+TEST_F(PackSaveTest, AProgressWindowThatCannotBeMadeEndsTheSaveInAReport) {
+  Open();
+  const std::string old = "the teacher's old pack, byte for byte";
+  WriteBytes(Path("room.zip"), old);
+  const std::string named = SetFileName;
+  const std::string shownName = AnsiTextOf(C("Edit1"));
+  NamePhotoThenHeldRecording();
+  ProgressWindowRefused refused;
+  std::wstring report;
+  std::thread person([&] {
+    BlockingDisk::WaitUntil([] { return ProgressWindowRefused::Refused(); });
+    disk_.Release(name_);
+    HWND box = nullptr;
+    if (!BlockingDisk::WaitUntil([&] { return (box = FindBox(kAppTitle)) != nullptr; })) return;
+    report = TextOf(GetDlgItem(box, 0xFFFF));
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+
+  PressAndChoose(C("Button10"), Path("room.zip"));
+  person.join();
+
+  EXPECT_TRUE(ProgressWindowRefused::Refused());
+  EXPECT_EQ(report, L"進み具合を示すウィンドウを作れませんでした.");
+  EXPECT_EQ(ReadBytes(Path("room.zip")), old);
+  EXPECT_EQ(SetFileName, named);
+  EXPECT_EQ(AnsiTextOf(C("Edit1")), shownName);
+  EXPECT_FALSE(AnyTemporaryFileLeft());
   EXPECT_TRUE(IsWindowEnabled(Form()));
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <thread>
 
+#include "archive/thread_start.h"
 #include "ui/controls/progress_window.h"
 
 namespace efx::ui {
@@ -38,39 +39,58 @@ std::optional<int> HandleMessages() {
 
 constexpr DWORD kProgressShownMs = 100;
 
-// tick, when given, runs every kProgressShownMs while work goes on.
+// tick, when given, runs every kProgressShownMs while work goes on. What the
+// window's side throws stops the ticking; it is thrown once work has ended.
 void RunAnswering(HWND window, const std::function<void()>& work,
                   const std::function<void()>& tick) {
   Event done;
   std::exception_ptr failure;
-  std::thread worker([&] {
-    try {
-      work();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    SetEvent(done.Get());
-  });
+  std::thread worker;
+  try {
+    worker = StartThread([&] {
+      try {
+        work();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      SetEvent(done.Get());
+    });
+  } catch (...) {
+    // No thread to be had: the work is done here, the window waiting for it.
+    work();
+    return;
+  }
   const BOOL wasDisabled = EnableWindow(window, FALSE);
   std::optional<int> quit;
+  std::exception_ptr windowFailure;
+  const auto guarded = [&](const auto& step) {
+    try {
+      step();
+    } catch (...) {
+      if (!windowFailure) windowFailure = std::current_exception();
+    }
+  };
   const HANDLE events[] = {done.Get()};
-  const DWORD wait = tick ? kProgressShownMs : INFINITE;
   ULONGLONG ticked = GetTickCount64();
-  for (DWORD woke;
-       (woke = MsgWaitForMultipleObjects(1, events, FALSE, wait, QS_ALLINPUT)) != WAIT_OBJECT_0;) {
+  for (DWORD woke; (woke = MsgWaitForMultipleObjects(
+                        1, events, FALSE, tick && !windowFailure ? kProgressShownMs : INFINITE,
+                        QS_ALLINPUT)) != WAIT_OBJECT_0;) {
     if (woke == WAIT_OBJECT_0 + 1) {
-      if (std::optional<int> asked = HandleMessages()) quit = asked;
+      guarded([&] {
+        if (std::optional<int> asked = HandleMessages()) quit = asked;
+      });
     } else if (woke != WAIT_TIMEOUT) {
       break;
     }
-    if (tick && GetTickCount64() - ticked >= kProgressShownMs) {
-      tick();
+    if (tick && !windowFailure && GetTickCount64() - ticked >= kProgressShownMs) {
+      guarded(tick);
       ticked = GetTickCount64();
     }
   }
   worker.join();
   if (!wasDisabled) EnableWindow(window, TRUE);
   if (quit) PostQuitMessage(*quit);
+  if (windowFailure) std::rethrow_exception(windowFailure);
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -88,8 +108,13 @@ void RunWithProgress(HWND window, const wchar_t* doing, WorkProgress& progress,
   };
   try {
     RunAnswering(window, work, [&] {
-      if (!shown) shown = &ProgressWindow::Show(window, doing, progress);
-      shown->Update();
+      try {
+        if (!shown) shown = &ProgressWindow::Show(window, doing, progress);
+        shown->Update();
+      } catch (...) {
+        progress.cancelled = true;  // nothing shows the work any more
+        throw;
+      }
     });
   } catch (...) {
     hide();

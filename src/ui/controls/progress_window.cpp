@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "system/app_error.h"
 #include "ui/controls/application.h"
 #include "ui/controls/window.h"
 
@@ -86,6 +87,8 @@ ProgressWindow::ProgressWindow() {
   window_ = CreateWindowExW(0, kClass, kProgressCaption, WS_POPUP | WS_DLGFRAME | WS_CLIPCHILDREN,
                             0, 0, kWidth, kHeight, ApplicationWindow(), nullptr,
                             GetModuleHandleW(nullptr), this);
+  // Out of window resources: the wait it would show is ended and reported.
+  if (!window_) throw AppError(kProgressNotShown);
   doing_ = Child(window_, L"STATIC", L"", SS_LEFT | SS_NOPREFIX, {12, 10, 340, 28});
   bar_ = CreateChild(window_, {kBarClass, L"", WS_VISIBLE, WS_EX_CLIENTEDGE, {12, 34, 340, 54}, 0});
   bytes_ = Child(window_, L"STATIC", L"", SS_LEFT | SS_NOPREFIX, {12, 60, 340, 78});

@@ -9,12 +9,14 @@ namespace efx::ui {
 
 inline constexpr wchar_t kProgressCaption[] = L"書込み";
 inline constexpr wchar_t kProgressCancelling[] = L"キャンセルしています…";
+inline constexpr wchar_t kProgressNotShown[] = L"進み具合を示すウィンドウを作れませんでした";
 
 // Made once, owned by the application's window, and hidden after each use:
 // under Wine the end of a top-level window waits 2 s on the desktop.
 class ProgressWindow {
  public:
   // Shown, centred on over; its cancel button sets progress.cancelled.
+  // AppError when the window cannot be made.
   static ProgressWindow& Show(HWND over, const wchar_t* doing, WorkProgress& progress);
   ProgressWindow(const ProgressWindow&) = delete;
   ProgressWindow& operator=(const ProgressWindow&) = delete;
