@@ -61,41 +61,83 @@ std::optional<FileIdentity> IdentityOf(const std::string& path, DWORD access) {
   return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
 }
 
+// Where the decoder or writer gave up: a disk with no room says so, else the
+// file is no picture or sound that can be read.
+RowTrouble FillTrouble(DWORD error) {
+  if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return RowTrouble::DiskFull;
+  ULARGE_INTEGER free{};
+  constexpr ULONGLONG kNoRoom = 64 * 1024;
+  if (GetDiskFreeSpaceExA(StartDir.c_str(), &free, nullptr, nullptr) && free.QuadPart < kNoRoom) {
+    return RowTrouble::DiskFull;
+  }
+  return RowTrouble::NotReadable;
+}
+
+RowTrouble OpenTrouble(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:  // a path pasted with its quotes
+    case ERROR_BAD_NETPATH:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_NOT_READY:  // a stick or disc taken out
+      return RowTrouble::NotFound;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return RowTrouble::SourceInUse;
+    default:
+      return RowTrouble::SourceUnreadable;
+  }
+}
+
 // The copy is made beside the destination and put in its place only when
 // whole, so a full disk or a destination in use keeps the old file. The
 // temporary name (9 bytes) is no longer than any fixed name, so it stays
 // within the destination's 200 bytes. A read-only copy of a read-only source
 // would otherwise refuse every later replace: the attribute is lifted for the
 // replace and given back when it fails.
-bool ReplaceWithCopy(const std::string& source, const std::string& destination, DrillMedia media) {
+std::optional<RowTrouble> ReplaceWithCopy(const std::string& source, const std::string& destination,
+                                          DrillMedia media) {
   const DWORD attributes = GetFileAttributesA(destination.c_str());
   const bool readOnly =
       attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  bool filling = false;
+  DWORD fillError = ERROR_SUCCESS;
   const auto fill = [&](const std::string& path) {
-    if (!WriteDrillFile(source, path, media)) return false;
+    filling = true;
+    if (!WriteDrillFile(source, path, media)) {
+      fillError = GetLastError();
+      return false;
+    }
     if (readOnly) {
       SetFileAttributesA(destination.c_str(),
                          attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
     }
     return true;
   };
-  if (ReplaceFileWith(destination, fill) == ReplaceOutcome::Replaced) return true;
+  const ReplaceOutcome outcome = ReplaceFileWith(destination, fill);
+  if (outcome == ReplaceOutcome::Replaced) return std::nullopt;
   if (readOnly) SetFileAttributesA(destination.c_str(), attributes);
-  return false;
+  if (outcome == ReplaceOutcome::Refused) return RowTrouble::DestinationInUse;
+  // No file of ours could even be made beside the destination.
+  if (!filling) return RowTrouble::FolderNotWritable;
+  return FillTrouble(fillError);
 }
 
-// Whether the row's file is in effect: a row that names none is, and so is a
-// source that is the destination itself. A destination in use keeps its old
-// content.
-bool ApplyRowOf(const EffectSet& set, const ApplyRow& row) {
+// Why the row's file is not in effect, if it is not: a row that names none
+// is, and so is a source that is the destination itself. A destination in use
+// keeps its old content.
+std::optional<RowTrouble> ApplyRowOf(const EffectSet& set, const ApplyRow& row) {
   const std::string_view field = set[row.source].View();
-  if (field.empty()) return true;
+  if (field.empty()) return std::nullopt;
   const std::string source = FieldFilePath(field);
   const std::string destination = PathInFolder(StartDir, row.destination);
-  if (source.size() > kMaxPathBytes || destination.size() > kMaxPathBytes) return false;
+  if (source.size() > kMaxPathBytes || destination.size() > kMaxPathBytes) {
+    return RowTrouble::NameTooLong;
+  }
   std::optional<FileIdentity> sourceId = IdentityOf(source, GENERIC_READ);
-  if (!sourceId) return false;
-  if (sourceId == IdentityOf(destination, 0)) return true;
+  if (!sourceId) return OpenTrouble(GetLastError());
+  if (sourceId == IdentityOf(destination, 0)) return std::nullopt;
   return ReplaceWithCopy(source, destination, row.media);
 }
 
@@ -134,15 +176,33 @@ bool RowsStandApart(const EffectSet& set) {
 
 }  // namespace
 
-bool ApplyCurrentSet() {
+ApplyOutcome ApplyCurrentSetTelling() {
   const EffectSet& set = SetAt(CurrentSet);
   const bool apart = RowsStandApart(set);
-  return ApplyRows(
+  std::array<std::optional<RowTrouble>, kApplyRows.size()> troubles{};
+  ApplyRows(
       kApplyRows.size(),
       [&](std::size_t turn) {
-        return ApplyRowOf(set, kApplyRows[apart ? kSoundsFirst[turn] : turn]);
+        const std::size_t index = apart ? kSoundsFirst[turn] : turn;
+        // A row that throws keeps its old file for a reason nobody knows.
+        troubles[index] = RowTrouble::Unknown;
+        troubles[index] = ApplyRowOf(set, kApplyRows[index]);
+        return !troubles[index];
       },
       apart);
+  ApplyOutcome outcome;
+  for (std::size_t i = 0; i < kApplyRows.size(); ++i) {
+    if (troubles[i]) {
+      const Field field = kApplyRows[i].source;
+      outcome.push_back(
+          {field, std::string(set[field].View()), kApplyRows[i].destination, *troubles[i]});
+    }
+  }
+  return outcome;
+}
+
+bool ApplyCurrentSet() {
+  return ApplyCurrentSetTelling().empty();
 }
 
 }  // namespace efx

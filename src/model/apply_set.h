@@ -1,4 +1,5 @@
 #pragma once
+#include "model/apply_outcome.h"
 #include "model/field_file.h"
 
 namespace efx {
@@ -8,5 +9,8 @@ namespace efx {
 // effect; the window shows nothing either way, a run with no window tells it
 // by its exit code.
 bool ApplyCurrentSet();
+
+// The same, naming each row that kept its old file and why.
+ApplyOutcome ApplyCurrentSetTelling();
 
 }  // namespace efx
