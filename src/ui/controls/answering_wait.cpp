@@ -21,13 +21,18 @@ class Event {
   HANDLE handle_;
 };
 
-// Handles what has come; the exit code of a quit asked for, if one was.
-std::optional<int> HandleMessages() {
+// Handles what has come; the exit code of a quit asked for, if one was. Esc,
+// wherever it is pressed, goes to onEscape when there is one.
+std::optional<int> HandleMessages(const std::function<void()>& onEscape) {
   std::optional<int> quit;
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
       quit = static_cast<int>(message.wParam);
+      continue;
+    }
+    if (onEscape && message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
+      onEscape();
       continue;
     }
     TranslateMessage(&message);
@@ -39,8 +44,8 @@ std::optional<int> HandleMessages() {
 constexpr DWORD kProgressShownMs = 100;
 
 // tick, when given, runs every kProgressShownMs while work goes on.
-void RunAnswering(HWND window, const std::function<void()>& work,
-                  const std::function<void()>& tick) {
+void RunAnswering(HWND window, const std::function<void()>& work, const std::function<void()>& tick,
+                  const std::function<void()>& onEscape = nullptr) {
   Event done;
   std::exception_ptr failure;
   std::thread worker([&] {
@@ -59,7 +64,7 @@ void RunAnswering(HWND window, const std::function<void()>& work,
   for (DWORD woke;
        (woke = MsgWaitForMultipleObjects(1, events, FALSE, wait, QS_ALLINPUT)) != WAIT_OBJECT_0;) {
     if (woke == WAIT_OBJECT_0 + 1) {
-      if (std::optional<int> asked = HandleMessages()) quit = asked;
+      if (std::optional<int> asked = HandleMessages(onEscape)) quit = asked;
     } else if (woke != WAIT_TIMEOUT) {
       break;
     }
@@ -87,15 +92,26 @@ void RunWithProgress(HWND window, const wchar_t* doing, WorkProgress& progress,
     if (shown) shown->Hide();
   };
   try {
-    RunAnswering(window, work, [&] {
-      if (!shown) shown = &ProgressWindow::Show(window, doing, progress);
-      shown->Update();
-    });
+    RunAnswering(
+        window, work,
+        [&] {
+          if (!shown) shown = &ProgressWindow::Show(window, doing, progress);
+          shown->Update();
+        },
+        [&] {
+          if (shown) {
+            shown->PressCancel();
+          } else {
+            progress.cancelled = true;
+          }
+        });
   } catch (...) {
     hide();
     throw;
   }
   hide();
+  // The window was disabled meanwhile: the teacher goes on where she was.
+  SetActiveWindow(window);
 }
 
 }  // namespace efx::ui
