@@ -376,6 +376,8 @@ TEST_F(GuideFactsFormTest, TheKeysDoWhatTheTextsSay) {
   WriteBytes(picture, BitmapBytes(8, 6));
   Open();
   SetWindowTextA(C("Edit3"), picture.c_str());
+  // No other row names a file, so that F5's apply has none to report.
+  for (const char* box : {"Edit4", "Edit5", "Edit6", "Edit7"}) SetWindowTextA(C(box), "");
   const auto popup = [this] {
     for (HWND w = nullptr; (w = FindWindowExW(nullptr, w, ui::kPicturePopupClass, nullptr));) {
       if (GetWindow(w, GW_OWNER) == Form() && IsWindowVisible(w)) return w;
