@@ -27,10 +27,6 @@ void NoteTableIsFile(const std::string& file) {
   SavedFile() = file;
 }
 
-void NoteNewTable() {
-  SavedFile().clear();
-}
-
 bool TableUnsaved() {
   return !(SetTable == SavedTable());
 }

@@ -5,13 +5,9 @@
 
 namespace efx {
 
-// The table now is what `file` holds (empty: no file, as at a start that
-// loaded none).
+// The table now is what `file` holds (empty: a new table, as at a start that
+// loaded no file or after initialise, which loses nothing on disk).
 void NoteTableIsFile(const std::string& file);
-
-// Initialise made a new table: it belongs to no file any more, and it is
-// still compared with the file last loaded or saved.
-void NoteNewTable();
 
 // Whether SetTable differs from the table last noted.
 bool TableUnsaved();

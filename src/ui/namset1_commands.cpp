@@ -48,7 +48,7 @@ void TForm1::Button3Click() {
   CurrentSet = 1;
   ShowSet(CurrentSet);
   SpinEdit1.SetValue(CurrentSet);
-  NoteNewTable();
+  NoteTableIsFile({});
 }
 
 void TForm1::Button4Click() {
