@@ -63,6 +63,35 @@ std::optional<FileIdentity> IdentityOf(const std::string& path, DWORD access) {
   return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
 }
 
+// Where the decoder or writer gave up: a disk with no room says so, else the
+// file is no picture or sound that can be read.
+RowTrouble FillTrouble(DWORD error) {
+  if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return RowTrouble::DiskFull;
+  ULARGE_INTEGER free{};
+  constexpr ULONGLONG kNoRoom = 64 * 1024;
+  if (GetDiskFreeSpaceExA(StartDir.c_str(), &free, nullptr, nullptr) && free.QuadPart < kNoRoom) {
+    return RowTrouble::DiskFull;
+  }
+  return RowTrouble::NotReadable;
+}
+
+RowTrouble OpenTrouble(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:  // a path pasted with its quotes
+    case ERROR_BAD_NETPATH:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_NOT_READY:  // a stick or disc taken out
+      return RowTrouble::NotFound;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return RowTrouble::SourceInUse;
+    default:
+      return RowTrouble::SourceUnreadable;
+  }
+}
+
 std::string FullPath(const std::string& path) {
   char full[MAX_PATH];
   const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
@@ -75,6 +104,7 @@ std::string FullPath(const std::string& path) {
 struct PreparedRow {
   bool inEffect = false;  // names no file, or its own destination
   PreparedFile file;
+  std::optional<RowTrouble> trouble;  // why it is not, once that is known
 };
 
 // The source as the rows before this one leave it, made in order: a teacher
@@ -96,23 +126,38 @@ std::string AsLeftBy(const std::string& source, const std::array<PreparedRow, 5>
 }
 
 // Makes the row's new file beside its destination; false when the row keeps
-// its old file (a source that cannot be read, a full disk).
+// its old file (a source that cannot be read, a full disk), its trouble said.
 bool PrepareRow(const EffectSet& set, std::size_t index, bool inOrder,
                 std::array<PreparedRow, 5>& rows) {
   const ApplyRow& row = kApplyRows[index];
+  PreparedRow& prepared = rows[index];
   const std::string_view field = set[row.source].View();
-  if (field.empty()) return rows[index].inEffect = true;
+  if (field.empty()) return prepared.inEffect = true;
   std::string source = RowFilePath(CurrentSet, row.source);
   const std::string destination = PathInFolder(StartDir, row.destination);
-  if (source.size() > kMaxPathBytes || destination.size() > kMaxPathBytes) return false;
+  if (source.size() > kMaxPathBytes || destination.size() > kMaxPathBytes) {
+    prepared.trouble = RowTrouble::NameTooLong;
+    return false;
+  }
   if (inOrder) source = AsLeftBy(source, rows, index);
   std::optional<FileIdentity> sourceId = IdentityOf(source, GENERIC_READ);
-  if (!sourceId) return false;
-  if (sourceId == IdentityOf(destination, 0)) return rows[index].inEffect = true;
-  rows[index].file = PrepareFileWith(destination, [&](const std::string& path) {
-    return WriteDrillFile(source, path, row.media);
+  if (!sourceId) {
+    prepared.trouble = OpenTrouble(GetLastError());
+    return false;
+  }
+  if (sourceId == IdentityOf(destination, 0)) return prepared.inEffect = true;
+  bool filling = false;
+  DWORD fillError = ERROR_SUCCESS;
+  prepared.file = PrepareFileWith(destination, [&](const std::string& path) {
+    filling = true;
+    if (WriteDrillFile(source, path, row.media)) return true;
+    fillError = GetLastError();
+    return false;
   });
-  return rows[index].file.Ready();
+  if (prepared.file.Ready()) return true;
+  // No file of ours could even be made beside the destination.
+  prepared.trouble = filling ? FillTrouble(fillError) : RowTrouble::FolderNotWritable;
+  return false;
 }
 
 // A read-only copy of a read-only source would otherwise refuse every later
@@ -167,11 +212,28 @@ bool RowsStandApart(const EffectSet& set) {
 }  // namespace
 
 bool ApplyCurrentSet() {
-  return ApplyCurrentSetBy(std::chrono::steady_clock::now() + kDrillFolderWait).value_or(false);
+  const std::optional<ApplyOutcome> outcome =
+      ApplyCurrentSetBy(std::chrono::steady_clock::now() + kDrillFolderWait);
+  return outcome && outcome->empty();
 }
 
-std::optional<bool> ApplyCurrentSetBy(std::chrono::steady_clock::time_point deadline,
-                                      const std::function<bool()>& mayPutInPlace) {
+ApplyOutcome ApplyCurrentSetTelling() {
+  std::optional<ApplyOutcome> outcome =
+      ApplyCurrentSetBy(std::chrono::steady_clock::now() + kDrillFolderWait);
+  if (outcome) return *outcome;
+  // Another apply held the folder all along: no row was touched.
+  const EffectSet& set = SetAt(CurrentSet);
+  ApplyOutcome untouched;
+  for (const ApplyRow& row : kApplyRows) {
+    if (set[row.source].View().empty()) continue;
+    untouched.push_back(
+        {row.source, std::string(set[row.source].View()), row.destination, RowTrouble::FolderBusy});
+  }
+  return untouched;
+}
+
+std::optional<ApplyOutcome> ApplyCurrentSetBy(std::chrono::steady_clock::time_point deadline,
+                                              const std::function<bool()>& mayPutInPlace) {
   const FolderLock lock(StartDir, deadline);
   if (lock.Busy()) return std::nullopt;
   const EffectSet& set = SetAt(CurrentSet);
@@ -180,11 +242,15 @@ std::optional<bool> ApplyCurrentSetBy(std::chrono::steady_clock::time_point dead
   ApplyRows(
       kApplyRows.size(),
       [&](std::size_t turn) {
-        return PrepareRow(set, apart ? kSoundsFirst[turn] : turn, !apart, rows);
+        const std::size_t index = apart ? kSoundsFirst[turn] : turn;
+        // A row that throws keeps its old file for a reason nobody knows.
+        rows[index].trouble = RowTrouble::Unknown;
+        const bool made = PrepareRow(set, index, !apart, rows);
+        if (made) rows[index].trouble.reset();
+        return made;
       },
       apart);
   if (mayPutInPlace && !mayPutInPlace()) return std::nullopt;
-  bool allInEffect = true;
   std::vector<std::size_t> again;
   for (std::size_t index = 0; index < rows.size(); ++index) {
     const std::string destination = PathInFolder(StartDir, kApplyRows[index].destination);
@@ -192,20 +258,30 @@ std::optional<bool> ApplyCurrentSetBy(std::chrono::steady_clock::time_point dead
     if (!rows[index].file.Ready()) {
       again.push_back(index);
     } else if (!PutInPlace(rows[index].file, destination)) {
-      allInEffect = false;
+      rows[index].trouble = RowTrouble::DestinationInUse;
     }
   }
   // A row with no room beside the old files may find it now that they are
   // gone, as when each is replaced in turn.
   for (std::size_t index : again) {
     const std::string destination = PathInFolder(StartDir, kApplyRows[index].destination);
+    rows[index].trouble.reset();
     if (!ApplyRows(
-            1, [&](std::size_t) { return PrepareRow(set, index, false, rows); }, false) ||
-        (!rows[index].inEffect && !PutInPlace(rows[index].file, destination))) {
-      allInEffect = false;
+            1, [&](std::size_t) { return PrepareRow(set, index, false, rows); }, false)) {
+      if (!rows[index].trouble) rows[index].trouble = RowTrouble::Unknown;
+    } else if (!rows[index].inEffect && !PutInPlace(rows[index].file, destination)) {
+      rows[index].trouble = RowTrouble::DestinationInUse;
     }
   }
-  return allInEffect;
+  ApplyOutcome outcome;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!rows[i].trouble) continue;
+    const Field field = kApplyRows[i].source;
+    outcome.push_back(
+        {field, std::string(set[field].View()), kApplyRows[i].destination, *rows[i].trouble});
+  }
+  return outcome;
+}
 }
 
 }  // namespace efx

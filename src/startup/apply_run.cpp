@@ -79,13 +79,15 @@ int Apply(const ApplyCommand& command, std::chrono::steady_clock::time_point dea
   if (!LoadSetFileOf(command, packFiles)) return kExitNothingDone;
   CurrentSet = command.set;
   if (!NamesAFile(SetAt(CurrentSet))) return kExitNothingDone;
-  const std::optional<bool> applied = ApplyCurrentSetBy(deadline, [&] {
+  const std::optional<ApplyOutcome> applied = ApplyCurrentSetBy(deadline, [&] {
     std::lock_guard lock(gate.mutex);
     if (std::chrono::steady_clock::now() >= deadline) return false;
     suddenEndCode = kExitPartlyApplied;
     return gate.puttingInPlace = true;
   });
-  suddenEndCode = !applied ? kExitNothingDone : *applied ? kExitAllApplied : kExitPartlyApplied;
+  suddenEndCode = !applied           ? kExitNothingDone
+                  : applied->empty() ? kExitAllApplied
+                                     : kExitPartlyApplied;
   return suddenEndCode;
 }
 

@@ -7,6 +7,7 @@
 
 #include "model/pack_open.h"
 #include "model/set_file.h"
+#include "model/table_saved.h"
 #include "startup/last_file_record.h"
 #include "startup/startup.h"
 #include "system/ansi_text.h"
@@ -86,8 +87,12 @@ int SetForSelectorValue(int value) {
   return std::min(value, kSetCount - 1);
 }
 
+// Each dialog opens on a type that lists every file it takes, its name short
+// enough to be read whole.
 FileDialogSpec SetFileDialog(FileDialogKind kind, const wchar_t* defaultExt) {
-  return {kind, L"namefile(*.nam)|*.nam|all file(*.*)|*.*|セットファイルと絵・音(*.zip)|*.zip",
+  return {kind,
+          L"設定ファイル（すべての種類）|*.nam;*.zip|"
+          L"namefile(*.nam)|*.nam|all file(*.*)|*.*|セットファイルと絵・音(*.zip)|*.zip",
           defaultExt};
 }
 
@@ -95,19 +100,19 @@ FileDialogSpec SetFileDialog(FileDialogKind kind, const wchar_t* defaultExt) {
 
 TForm1::TForm1(HWND owner, std::optional<std::string> setFile)
     : OpenDialog1({FileDialogKind::Open,
-                   L"wav(*.wav)|*.wav|wav,mid(*.wav,*.mid)|*.wav;*.mid|"
-                   L"wav,mid,mp3,m4a,wma,flac(*.wav,*.mid,*.mp3,*.m4a,*.wma,*.flac)|"
-                   L"*.wav;*.mid;*.mp3;*.m4a;*.wma;*.flac",
+                   L"音（すべての種類）|*.wav;*.mid;*.mp3;*.m4a;*.wma;*.flac;*.ogg|"
+                   L"wav(*.wav)|*.wav|wav,mid(*.wav,*.mid)|*.wav;*.mid",
                    L""}),
       OpenPictureDialog1({FileDialogKind::OpenPicture,
-                          L"ﾋﾞｯﾄﾏｯﾌﾟ（*.bmp)|*.bmp|"
-                          L"画像（*.bmp;*.png;*.jpg;*.jpeg;*.gif）|*.bmp;*.png;*.jpg;*.jpeg;*.gif",
+                          L"絵（すべての種類）|*.bmp;*.png;*.jpg;*.jpeg;*.gif|"
+                          L"ﾋﾞｯﾄﾏｯﾌﾟ（*.bmp)|*.bmp",
                           L""}),
       OpenDialog2(SetFileDialog(FileDialogKind::Open, L"")),
       SaveDialog1(SetFileDialog(FileDialogKind::Save, L"nam")),
       namedSetFile_(std::move(setFile)) {
   window_.onCommand = [this](int id, int code) { OnCommand(id, code); };
   window_.onDestroy = [this] { FormDestroy(); };
+  window_.onClose = [this] { return SaveChangesFirst(); };
   window_.onHelp = [this] { SpeedButton2Click(); };
   window_.onDropFiles = [this](HDROP drop) { FormDropFiles(drop); };
   window_.Create({kForm1Caption, kForm1Bounds, FontFor(kForm1Font), owner, EFX_IDI_PROGRAM});
@@ -150,6 +155,7 @@ void TForm1::OpenStartPack() {
     ReportCurrentException();
   }
   ShowSet(CurrentSet);
+  if (outcome == LoadOutcome::Loaded) NoteTableIsFile(SetFileName);
   ShowFileName();
   SpinEdit1.SetValue(CurrentSet);
   ReportRefusedPack(outcome, pack);
@@ -272,6 +278,7 @@ void TForm1::FormCreate() {
     ReportCurrentException();
   }
   ShowSet(CurrentSet);
+  NoteTableIsFile(outcome == LoadOutcome::Loaded && !startPack_ ? SetFileName : std::string());
   if (!startPack_) ShowFileName();
   EnableHints({kHintColor, kHintPauseMs, 50, 2500, FontFor(kForm1Font)});
   auto rows = Form1Layout();

@@ -111,6 +111,9 @@ class TForm1 {
   void ReportPackTooLarge(const PackTooLarge& tooLarge);
   // Whether the teacher lets a save over a pack drop the rows (none: yes).
   bool ConfirmDroppingRows(const std::vector<FieldRow>& rows);
+  // With work not yet saved, asks whether to save it first; false when the
+  // teacher cancels or the save did not happen.
+  bool SaveChangesFirst();
   void ReportFilesCopied(const CopiedFiles& copied);
   void FormDestroy();
   void OpenStartPack();

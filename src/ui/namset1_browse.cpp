@@ -81,7 +81,7 @@ void TForm1::FormDropFiles(HDROP drop) {
     }
     return;
   }
-  LoadSetFileNamed(dropped->path);
+  if (SaveChangesFirst()) LoadSetFileNamed(dropped->path);
 }
 
 void TForm1::Edit3DblClick() {

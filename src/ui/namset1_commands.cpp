@@ -5,11 +5,15 @@
 #include "model/set_file.h"
 #include "model/set_save.h"
 #include "model/start_dir.h"
+#include "model/table_saved.h"
 #include "model/unicode_set_file.h"
 #include "startup/last_file_record.h"
 #include "system/ansi_path.h"
+#include "system/ansi_text.h"
+#include "ui/apply_report.h"
 #include "ui/controls/answering_wait.h"
 #include "ui/controls/warning_dialog.h"
+#include "ui/set_file_refusal.h"
 #include "ui/namset1.h"
 
 namespace efx::ui {
@@ -37,20 +41,24 @@ class WaitCursor {
 
 // The selector follows, so that it always names the set in the boxes.
 void TForm1::Button3Click() {
+  if (!SaveChangesFirst()) return;
   DropUnopenedRecord();
   ResetAllSets();
   LoadedSetFileText = {};  // a new set file
   CurrentSet = 1;
   ShowSet(CurrentSet);
   SpinEdit1.SetValue(CurrentSet);
+  NoteTableIsFile({});
 }
 
 void TForm1::Button4Click() {
+  if (!SaveChangesFirst()) return;
   std::optional<std::string> path = OpenDialog2.Execute(Handle());
   if (path) LoadSetFileNamed(*path);
 }
 
 void TForm1::LoadSetFileNamed(const std::string& path) {
+  if (!IsPackName(path) && RefusedAsNoSetFile(Handle(), path)) return;
   DropUnopenedRecord();
   SetFileName = path;
   LoadOutcome outcome = LoadOutcome::NotOpened;
@@ -61,6 +69,7 @@ void TForm1::LoadSetFileNamed(const std::string& path) {
     outcome = LoadSetOrPack();
   }
   ShowSet(CurrentSet);
+  if (outcome == LoadOutcome::Loaded) NoteTableIsFile(SetFileName);
   ShowFileName();
   // A file that could not be opened leaves the current set, and so the
   // selector, as they were; a full path is never "no file".
@@ -70,13 +79,16 @@ void TForm1::LoadSetFileNamed(const std::string& path) {
 
 // No save without the dialog: the user names the file every time. A name
 // ending in ".zip" (the dialog's third type gives one) saves a pack.
+// It opens on the file the table came from, so that Enter saves it there.
 void TForm1::Button10Click() {
+  SaveDialog1.ProposeFile(AnsiToWide(TableFile()));
   std::optional<std::string> path = SaveDialog1.Execute(Handle());
   if (!path) return;
   if (!IsPackName(*path)) {
     DropUnopenedRecord();
     const CopiedFiles copied = SaveSetFileKeepingPackFiles(*path);
     if (copied.count > 0) ShowSet(CurrentSet);
+    if (SetFileName == *path) NoteTableIsFile(*path);
     ShowFileName();
     ReportFilesCopied(copied);
     return;
@@ -99,6 +111,7 @@ void TForm1::SavePackShowingProgress(const std::string& path,
   std::vector<FieldRow> leftOut;
   RunWithProgress(Handle(), kPackSaving, progress, [&] { leftOut = SavePack(path, &progress); });
   if (SetFileName != before) DropUnopenedRecord();
+  if (SetFileName == path && !progress.cancelled) NoteTableIsFile(path);
   ShowFileName();
   if (LastPackTooLarge) {
     ReportPackTooLarge(*LastPackTooLarge);
@@ -109,9 +122,15 @@ void TForm1::SavePackShowingProgress(const std::string& path,
   }
 }
 
+// A row that kept its old file would leave the drill showing two sets mixed:
+// she is told which and why. A full success stays quiet.
 void TForm1::SpeedButton1Click() {
-  WaitCursor waiting;
-  ApplyCurrentSet();
+  ApplyOutcome outcome;
+  {
+    WaitCursor waiting;
+    outcome = ApplyCurrentSetTelling();
+  }
+  ReportApplyOutcome(Handle(), outcome, SetAt(CurrentSet));
 }
 
 void TForm1::SpeedButton2Click() {
@@ -122,6 +141,7 @@ void TForm1::SpeedButton2Click() {
 // written throws and the window stays.
 void TForm1::Button1Click() {
   if (!ConfirmWarning(Handle(), kQuitCaption, kQuitQuestion)) return;
+  if (!SaveChangesFirst()) return;
   WriteLastFileRecord();
   DestroyWindow(Handle());
 }

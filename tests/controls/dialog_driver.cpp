@@ -16,6 +16,7 @@ constexpr DWORD kAppearanceMs = 90000;
 
 struct DialogSearch {
   DWORD thread;
+  bool fileDialog;  // only one with a type list, not a question asked before it
   HWND found;
 };
 
@@ -24,15 +25,15 @@ BOOL CALLBACK MatchDialog(HWND window, LPARAM lParam) {
   wchar_t className[16] = {};
   GetClassNameW(window, className, 16);
   if (GetWindowThreadProcessId(window, nullptr) != search->thread || !IsWindowVisible(window) ||
-      std::wstring(className) != L"#32770") {
+      std::wstring(className) != L"#32770" || (search->fileDialog && !GetDlgItem(window, cmb1))) {
     return TRUE;
   }
   search->found = window;
   return FALSE;
 }
 
-HWND FindDialogOf(DWORD thread) {
-  DialogSearch search{thread, nullptr};
+HWND FindDialogOf(DWORD thread, bool fileDialog = false) {
+  DialogSearch search{thread, fileDialog, nullptr};
   EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
@@ -66,7 +67,7 @@ bool DialogDriver::Finish() {
 
 void DialogDriver::Run(DWORD dialogThread, const std::function<void(HWND)>& action) {
   HWND dialog = nullptr;
-  if (!WaitUntil([&] { return (dialog = FindDialogOf(dialogThread)) != nullptr; },
+  if (!WaitUntil([&] { return (dialog = FindDialogOf(dialogThread, true)) != nullptr; },
                  kAppearanceMs)) {
     return;
   }

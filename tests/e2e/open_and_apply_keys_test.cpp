@@ -193,6 +193,10 @@ TEST_F(HeldSoundTest, F4OnASoundOfAShareThatStoppedAnsweringHoldsNeitherTheWindo
   EXPECT_TRUE(SendMessageTimeoutW(form_->form, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored))
       << "the window stopped answering";
   PostMessageW(form_->form, WM_CLOSE, 0, 0);
+  // The typed path is not saved: the window asks first.
+  MessageBoxView unsaved = WaitForMessageBox(run_->Id(), L"保存の確認");
+  ASSERT_NE(unsaved.box, nullptr);
+  Press(ChildWithText(unsaved.box, L"Button", L"保存しない"));
   DWORD code = 1;
   EXPECT_TRUE(run_->WaitForExit(code)) << "the program did not end";
   EXPECT_EQ(code, 0u);
@@ -214,6 +218,9 @@ TEST_F(HeldSoundTest, AConfirmedQuitEndsTheProgramWhileASoundOfAShareIsStillBein
   ASSERT_NE(question.box, nullptr);
   ASSERT_EQ(disk_.State().reading, readingBefore_ + 1) << "the read no longer waits";
   Press(ChildWithText(question.box, L"Button", L"OK"));
+  MessageBoxView unsaved = WaitForMessageBox(run_->Id(), L"保存の確認");
+  ASSERT_NE(unsaved.box, nullptr) << "the typed path is not saved";
+  Press(ChildWithText(unsaved.box, L"Button", L"保存しない"));
   DWORD code = 1;
   EXPECT_TRUE(run_->WaitForExit(code)) << "the program waited for the read";
   disk_.Release(name_);

@@ -170,8 +170,9 @@ class PackTravelTest : public ::testing::Test {
     }
   }
 
-  // The teacher saves her set as a pack in the window, choosing the third
-  // type and typing a name without an extension.
+  // The teacher saves her set as a pack in the window, choosing the pack's
+  // type (the fourth, after every kind and the two of a set file) and typing
+  // a name without an extension.
   void SaveThePackOnTheTeachersPc() {
     Process run(ExeIn(teacherDrill_), teacherDrill_, Quoted(setFile_));
     HWND window = WaitForTopWindow(run.Id(), nullptr, kForm1Caption);
@@ -182,11 +183,11 @@ class PackTravelTest : public ::testing::Test {
     HWND dialog = WaitForFileDialog(run.Id());
     ASSERT_NE(dialog, nullptr);
     HWND types = GetDlgItem(dialog, cmb1);
-    ASSERT_EQ(SendMessageW(types, CB_GETCOUNT, 0, 0), 3);
-    wchar_t third[64] = {};
-    SendMessageW(types, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(third));
-    EXPECT_EQ(std::wstring(third), L"セットファイルと絵・音(*.zip)");
-    SendMessageW(types, CB_SETCURSEL, 2, 0);
+    ASSERT_EQ(SendMessageW(types, CB_GETCOUNT, 0, 0), 4);
+    wchar_t packType[64] = {};
+    SendMessageW(types, CB_GETLBTEXT, 3, reinterpret_cast<LPARAM>(packType));
+    EXPECT_EQ(std::wstring(packType), L"セットファイルと絵・音(*.zip)");
+    SendMessageW(types, CB_SETCURSEL, 3, 0);
     for (WORD notification : {CBN_SELCHANGE, CBN_SELENDOK}) {
       SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, notification),
                    reinterpret_cast<LPARAM>(types));

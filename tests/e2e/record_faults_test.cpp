@@ -205,6 +205,10 @@ TEST_F(RecordFaultsTest, LoadingASerialPortGivesNoFile) {
   Type(form.fieldBoxes[0], L"kept");
   ASSERT_TRUE(WaitForAnsiText(form.fieldBoxes[0], "kept"));
   Press(form.Button4);
+  MessageBoxView unsaved = WaitForMessageBox(run->Id(), L"保存の確認");
+  ASSERT_NE(unsaved.box, nullptr) << "the typed name is not saved";
+  Press(ChildWithText(unsaved.box, L"Button", L"保存しない"));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(unsaved.box); }));
   HWND dialog = WaitForFileDialog(run->Id());
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(ChooseFile(dialog, L"COM1"));

@@ -82,7 +82,7 @@ TEST_F(BrowseTest, ChosenPictureGoesIntoItsFieldOfTheCurrentSetAndIsShown) {
       opening = Observe(dialog);
       ChooseFile(dialog, Wide(path));
     });
-    EXPECT_EQ(opening.firstFilter, L"ﾋﾞｯﾄﾏｯﾌﾟ（*.bmp)") << c.button;
+    EXPECT_EQ(opening.firstFilter, L"絵（すべての種類）") << c.button;
     EXPECT_EQ(opening.fileName, lastChosen) << c.button;
     lastChosen = Wide(name);
     int f = static_cast<int>(c.field);
@@ -115,10 +115,9 @@ TEST_F(BrowseTest, ChosenSoundIsStoredPlayedThroughTheDeviceOfItsKindAndShown) {
     DialogOpening opening;
     PressWithDialog(C(c.browse.button), [&](HWND dialog) {
       opening = Observe(dialog);
-      SelectFilter(dialog, 1);  // "wav,mid": the MIDI file is listed too
       ChooseFile(dialog, Wide(path));
     });
-    EXPECT_EQ(opening.firstFilter, L"wav(*.wav)") << c.name;
+    EXPECT_EQ(opening.firstFilter, L"音（すべての種類）") << c.name;
     EXPECT_EQ(opening.fileName, lastChosen) << c.name;
     lastChosen = Wide(c.name);
     EXPECT_EQ(SetAt(6)[c.browse.field].View(), path) << c.name;
@@ -234,14 +233,12 @@ TEST_F(BrowseMediaTest, PictureDialogOffersPngJpegAndGifShowsTheirSizesAndStores
   std::wstring jpeg, gif, damaged;
   PressWithDialog(C("Button9"), [&](HWND dialog) {
     filters = FilterNames(dialog);
-    SelectFilter(dialog, 1);
     jpeg = PreviewLabel(dialog, L"photo.jpg", L" (64x48)");
     damaged = PreviewLabel(dialog, L"damaged.png", L"画像:");
     gif = PreviewLabel(dialog, L"anim.gif", L" (24x16)");
     ChooseFile(dialog, Wide(png));
   });
-  EXPECT_EQ(filters, (std::vector<std::wstring>{L"ﾋﾞｯﾄﾏｯﾌﾟ（*.bmp)",
-                                                L"画像（*.bmp;*.png;*.jpg;*.jpeg;*.gif）"}));
+  EXPECT_EQ(filters, (std::vector<std::wstring>{L"絵（すべての種類）", L"ﾋﾞｯﾄﾏｯﾌﾟ（*.bmp)"}));
   EXPECT_EQ(jpeg, L" (64x48)");
   EXPECT_EQ(damaged, L"画像:");
   EXPECT_EQ(gif, L" (24x16)");
@@ -270,13 +267,11 @@ TEST_F(BrowseMediaTest, ChosenMp3OrRecordingIsStoredAndPlayedFromAWaveDecodedFro
     bool otherListed = false;
     PressWithDialog(C("Button8"), [&](HWND dialog) {
       filters = FilterNames(dialog);
-      SelectFilter(dialog, 2);
       otherListed = WaitUntil([&] { return SelectListItem(dialog, c.other); });
       ChooseFile(dialog, Wide(chosen));
     });
-    EXPECT_EQ(filters, (std::vector<std::wstring>{
-                           L"wav(*.wav)", L"wav,mid(*.wav,*.mid)",
-                           L"wav,mid,mp3,m4a,wma,flac(*.wav,*.mid,*.mp3,*.m4a,*.wma,*.flac)"}));
+    EXPECT_EQ(filters, (std::vector<std::wstring>{L"音（すべての種類）", L"wav(*.wav)",
+                                                  L"wav,mid(*.wav,*.mid)"}));
     EXPECT_TRUE(otherListed);
     EXPECT_EQ(SetAt(1)[Field::WrongSound].View(), chosen);
     EXPECT_EQ(Box(4), chosen);

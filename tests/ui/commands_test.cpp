@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "form_actions.h"
@@ -61,7 +62,9 @@ TEST_F(CommandTest, InitialiseAfterEditingSet5GivesDefaultsEverywhereAndShowsSet
   SetWindowTextA(C("Edit3"), "edited.bmp");
   ASSERT_EQ(SetAt(5)[Field::CorrectImage].View(), "edited.bmp");
 
+  BoxAnswerer dontSave(kSaveQuestionCaption, AnswerWith(IDNO));
   Press(C("Button3"));
+  EXPECT_TRUE(dontSave.Finish()) << "the edit was not saved";
 
   SetTableArray defaults;
   FillWithDefaults(defaults);
@@ -98,7 +101,9 @@ TEST_F(CommandTest, LoadOfANameThatIsNotThereShowsNoFileAndKeepsSetAndSelector) 
   SetWindowTextA(C("Edit2"), "mine");
   SetTableArray before = SetTable;
 
+  BoxAnswerer dontSave(kSaveQuestionCaption, AnswerWith(IDNO));
   PressAndChoose(C("Button4"), Path("absent.nam"));
+  EXPECT_TRUE(dontSave.Finish()) << "the edit was not saved";
 
   EXPECT_EQ(AnsiTextOf(C("Edit1")), "no file");
   EXPECT_EQ(CurrentSet, 4);
@@ -113,7 +118,11 @@ TEST_F(CommandTest, CancellingTheLoadOrSaveDialogChangesNothing) {
   SetWindowTextA(C("Edit7"), "mine.bmp");
   SetTableArray before = SetTable;
   for (const char* button : {"Button4", "Button10"}) {
+    // A load would lose the edit: it asks first; a save never asks.
+    std::optional<BoxAnswerer> dontSave;
+    if (std::string(button) == "Button4") dontSave.emplace(kSaveQuestionCaption, AnswerWith(IDNO));
     PressAndCancel(C(button));
+    if (dontSave) EXPECT_TRUE(dontSave->Finish());
     EXPECT_TRUE(SetTable == before) << button;
     EXPECT_EQ(CurrentSet, 9) << button;
     EXPECT_EQ(SetFileName, "no file") << button;

@@ -76,6 +76,14 @@ inline std::vector<std::wstring> FilterNames(HWND dialog) {
   return names;
 }
 
+// The question asked before work not yet saved would be lost.
+inline constexpr wchar_t kSaveQuestionCaption[] = L"保存の確認";
+
+// Answers a box with that button (IDYES, IDNO, IDCANCEL, IDOK).
+inline std::function<void(HWND)> AnswerWith(int id) {
+  return [id](HWND box) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); };
+}
+
 inline void PressAndChoose(HWND button, const std::string& name) {
   PressWithDialog(button, [&](HWND dialog) { ChooseFile(dialog, Wide(name)); });
 }

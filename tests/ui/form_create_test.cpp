@@ -197,7 +197,10 @@ TEST_F(FormCreateTest, StartUpErrorIsReportedAndTheWindowStillShowsSetOne) {
     Open();
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().caption, kAppTitle);
-    EXPECT_EQ(boxes.Last().text, L"I/O ｴﾗｰ (109)");
+    // The number, then what it means for her.
+    EXPECT_EQ(boxes.Last().text.rfind(L"I/O ｴﾗｰ (109)\n\n", 0), 0u);
+    EXPECT_NE(boxes.Last().text.find(L"ファイルは前のまま、変わっていません。"),
+              std::wstring::npos);
     EXPECT_TRUE(boxes.Last().okOnly);
     EXPECT_TRUE(boxes.Last().errorIcon);
   }

@@ -366,19 +366,12 @@ TEST_F(GuideFactsFormTest, TheDialogTypesTheTextsNameAreOffered) {
   Open();
   const std::vector<std::wstring> sounds = OfferedFilters(C("Button6"));
   const std::vector<std::wstring> pictures = OfferedFilters(C("Button5"));
-  const std::wstring sound = FilterListing(sounds, L"*.mp3");
-  const std::wstring picture = FilterListing(pictures, L"*.png");
-  for (const wchar_t* pattern : {L"*.m4a", L"*.wma", L"*.flac"}) {
-    EXPECT_NE(sound.find(pattern), std::wstring::npos) << sound;
-  }
-  for (const wchar_t* pattern : {L"*.jpg", L"*.gif"}) {
-    EXPECT_NE(picture.find(pattern), std::wstring::npos) << picture;
-  }
-  ExpectBothSay(L"「ファイルの種類」を「" + sound + L"」に、PNGなどの絵を選ぶときは「" + picture +
-                L"」にします");
-  EXPECT_EQ(FilterListing(sounds, L"ogg"), L"");
-  EXPECT_EQ(FilterListing(sounds, L"OGG"), L"");
-  ExpectBothSay(L"Oggは一覧に出ないので、エクスプローラーから欄へドラッグしてください");
+  const std::vector<std::wstring> sets = OfferedFilters(C("Button4"));
+  ASSERT_FALSE(sounds.empty() || pictures.empty() || sets.empty());
+  ExpectBothSay(L"「参照」のダイアログは、「ファイルの種類」が「" + pictures[0] + L"」「" +
+                sounds[0] + L"」で開き");
+  ExpectBothSay(L"「読込み」と「書込み」は「" + sets[0] + L"」で開き");
+  EXPECT_EQ(sets, OfferedFilters(C("Button10")));
 }
 
 // Each key the texts name does what they say, on the real window.
@@ -387,6 +380,8 @@ TEST_F(GuideFactsFormTest, TheKeysDoWhatTheTextsSay) {
   WriteBytes(picture, BitmapBytes(8, 6));
   Open();
   SetWindowTextA(C("Edit3"), picture.c_str());
+  // No other row names a file, so that F5's apply has none to report.
+  for (const char* box : {"Edit4", "Edit5", "Edit6", "Edit7"}) SetWindowTextA(C(box), "");
   const auto popup = [this] {
     for (HWND w = nullptr; (w = FindWindowExW(nullptr, w, ui::kPicturePopupClass, nullptr));) {
       if (GetWindow(w, GW_OWNER) == Form() && IsWindowVisible(w)) return w;
@@ -467,6 +462,16 @@ TEST_F(GuideFactsFormTest, EveryQuotedWordIsOneTheTeacherSees) {
     for (const std::wstring& filter : OfferedFilters(C(button))) seen.insert(Squeezed(filter));
   }
   for (const wchar_t* word : kWindowsWords) seen.insert(word);
+  // The save question's buttons, which an unsaved edit and 初期化 bring.
+  {
+    SetWindowTextA(C("Edit2"), "unsaved");
+    BoxAnswerer reader(kSaveQuestionCaption, [&](HWND box) {
+      for (int id : {IDYES, IDNO, IDCANCEL}) seen.insert(Squeezed(TextOf(GetDlgItem(box, id))));
+      AnswerWith(IDCANCEL)(box);
+    });
+    Press(C("Button3"));
+    EXPECT_TRUE(reader.Finish());
+  }
   // The record's failure box, made as the texts quote it.
   {
     const std::string record = folder_.Dir() + "teacher.ini";
@@ -497,8 +502,8 @@ TEST_F(GuideFactsFormTest, PackTypeIsOfferedWhereTheTextsSay) {
   Open();
   const std::vector<std::wstring> saveTypes = OfferedFilters(C("Button10"));
   const std::vector<std::wstring> loadTypes = OfferedFilters(C("Button4"));
-  ASSERT_EQ(saveTypes.size(), 3u);
-  EXPECT_EQ(saveTypes[2], kPackType);
+  ASSERT_EQ(saveTypes.size(), 4u);
+  EXPECT_EQ(saveTypes[3], kPackType);
   EXPECT_EQ(FilterListing(loadTypes, L"*.zip"), kPackType);
   ExpectBothSay(std::wstring(L"「書込み」で、「ファイルの種類」を「") + kPackType +
                 L"」にして保存します");

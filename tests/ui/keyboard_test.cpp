@@ -76,6 +76,11 @@ TEST_F(KeyboardTest, FocusGivenOtherwiseSelectsAllButAClickIntoTheBoxDoesNot) {
 }
 
 TEST_F(KeyboardTest, GlyphButtonsTakeNoFocus) {
+  // The defaults' files, so that the apply has no row to report.
+  for (const char* name :
+       {"seikai.bmp", "seikai.wav", "machigai.bmp", "machigai.wav", "mascotd.bmp"}) {
+    WriteBytes(folder_.Dir() + name, "x");
+  }
   Open();
   SetFocus(C("Edit6"));
   ClickAt(Form(), C("SpeedButton1"));

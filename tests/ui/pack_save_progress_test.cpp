@@ -310,5 +310,34 @@ TEST_F(PackSaveTest, AProgressWindowThatCannotBeMadeEndsTheSaveInAReport) {
   EXPECT_TRUE(IsWindowEnabled(Form()));
 }
 
+// Esc from the keyboard cancels as the button does, and the window is active
+// again afterwards, so that her next key reaches it.
+TEST_F(PackSaveTest, EscCancelsTheSaveAndTheWindowIsActiveAgain) {
+  Open();
+  const std::string old = "the teacher's old pack, byte for byte";
+  WriteBytes(Path("room.zip"), old);
+  NamePhotoThenHeldRecording();
+  std::wstring saying;
+  SaveWatch watch(Form(), disk_, name_, [&](HWND shown) {
+    INPUT keys[2] = {};
+    keys[0].type = keys[1].type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof(INPUT));
+    BlockingDisk::WaitUntil(
+        [&] { return TextOf(ChildOfClass(shown, L"STATIC")) == L"キャンセルしています…"; });
+    saying = TextOf(ChildOfClass(shown, L"STATIC"));
+  });
+
+  PressAndChoose(C("Button10"), Path("room.zip"));
+  watch.Finish();
+
+  EXPECT_EQ(saying, L"キャンセルしています…");
+  EXPECT_EQ(ReadBytes(Path("room.zip")), old);
+  EXPECT_EQ(FindProgressWindow(), nullptr);
+  EXPECT_EQ(GetActiveWindow(), Form());
+  EXPECT_EQ(GetForegroundWindow(), Form());
+}
+
 }  // namespace
 }  // namespace efx::test

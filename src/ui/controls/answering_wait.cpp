@@ -22,13 +22,18 @@ class Event {
   HANDLE handle_;
 };
 
-// Handles what has come; the exit code of a quit asked for, if one was.
-std::optional<int> HandleMessages() {
+// Handles what has come; the exit code of a quit asked for, if one was. Esc,
+// wherever it is pressed, goes to onEscape when there is one.
+std::optional<int> HandleMessages(const std::function<void()>& onEscape) {
   std::optional<int> quit;
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
       quit = static_cast<int>(message.wParam);
+      continue;
+    }
+    if (onEscape && message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
+      onEscape();
       continue;
     }
     TranslateMessage(&message);
@@ -39,10 +44,11 @@ std::optional<int> HandleMessages() {
 
 constexpr DWORD kProgressShownMs = 100;
 
-// tick, when given, runs every kProgressShownMs while work goes on. What the
-// window's side throws stops the ticking; it is thrown once work has ended.
-void RunAnswering(HWND window, const std::function<void()>& work,
-                  const std::function<void()>& tick) {
+// tick, when given, runs every kProgressShownMs while work goes on; onEscape
+// when Esc is pressed. What the window's side throws stops the ticking; it is
+// thrown once work has ended.
+void RunAnswering(HWND window, const std::function<void()>& work, const std::function<void()>& tick,
+                  const std::function<void()>& onEscape = nullptr) {
   Event done;
   std::exception_ptr failure;
   std::thread worker;
@@ -77,7 +83,7 @@ void RunAnswering(HWND window, const std::function<void()>& work,
                         QS_ALLINPUT)) != WAIT_OBJECT_0;) {
     if (woke == WAIT_OBJECT_0 + 1) {
       guarded([&] {
-        if (std::optional<int> asked = HandleMessages()) quit = asked;
+        if (std::optional<int> asked = HandleMessages(onEscape)) quit = asked;
       });
     } else if (woke != WAIT_TIMEOUT) {
       break;
@@ -107,20 +113,31 @@ void RunWithProgress(HWND window, const wchar_t* doing, WorkProgress& progress,
     if (shown) shown->Hide();
   };
   try {
-    RunAnswering(window, work, [&] {
-      try {
-        if (!shown) shown = &ProgressWindow::Show(window, doing, progress);
-        shown->Update();
-      } catch (...) {
-        progress.cancelled = true;  // nothing shows the work any more
-        throw;
-      }
-    });
+    RunAnswering(
+        window, work,
+        [&] {
+          try {
+            if (!shown) shown = &ProgressWindow::Show(window, doing, progress);
+            shown->Update();
+          } catch (...) {
+            progress.cancelled = true;  // nothing shows the work any more
+            throw;
+          }
+        },
+        [&] {
+          if (shown) {
+            shown->PressCancel();
+          } else {
+            progress.cancelled = true;
+          }
+        });
   } catch (...) {
     hide();
     throw;
   }
   hide();
+  // The window was disabled meanwhile: the teacher goes on where she was.
+  SetActiveWindow(window);
 }
 
 }  // namespace efx::ui

@@ -2,6 +2,7 @@
 
 #include "system/ansi_text.h"
 #include "system/app_error.h"
+#include "ui/controls/io_error_words.h"
 #include "ui/controls/window.h"
 
 namespace efx::ui {
@@ -22,14 +23,17 @@ const std::wstring& ApplicationTitle() {
   return TitleStore();
 }
 
-void ShowErrorReport(std::wstring_view message) {
+void ShowErrorReport(std::wstring_view message, std::wstring_view more) {
   std::wstring text = ReportText(message);
+  if (!more.empty()) text += L"\n\n" + std::wstring(more);
   MessageBoxW(GetActiveWindow(), text.c_str(), ApplicationTitle().c_str(), MB_ICONERROR | MB_OK);
 }
 
 void ReportCurrentException() {
   try {
     throw;
+  } catch (const IoError& error) {
+    ShowErrorReport(error.Message(), IoErrorExplanation(error.Code()));
   } catch (const AppError& error) {
     ShowErrorReport(error.Message());
   } catch (const std::exception& error) {

@@ -12,8 +12,9 @@ namespace efx::ui {
 void SetApplicationTitle(std::wstring title);
 const std::wstring& ApplicationTitle();
 
-// An error box titled with the application title; text efx::ReportText(message).
-void ShowErrorReport(std::wstring_view message);
+// An error box titled with the application title; text efx::ReportText(message),
+// then, after a blank line, more when given.
+void ShowErrorReport(std::wstring_view message, std::wstring_view more = {});
 
 // Reports the exception being handled; call only inside a catch block.
 void ReportCurrentException();

@@ -56,4 +56,8 @@ std::optional<std::string> FileDialog::Execute(HWND owner) {
   return AnsiPath(lastFile_);
 }
 
+void FileDialog::ProposeFile(std::wstring file) {
+  lastFile_ = std::move(file);
+}
+
 }  // namespace efx::ui

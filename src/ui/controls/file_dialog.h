@@ -26,6 +26,10 @@ class FileDialog {
   // user cancels. Opens on the file and filter last chosen in this dialog.
   std::optional<std::string> Execute(HWND owner);
 
+  // The next Execute opens on this file (empty: no name, in the working
+  // folder, where the last choice moved it) instead of the one last chosen.
+  void ProposeFile(std::wstring file);
+
  private:
   FileDialogSpec settings_;
   std::wstring lastFile_;

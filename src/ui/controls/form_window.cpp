@@ -196,6 +196,9 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
+    case WM_CLOSE:
+      if (onClose && !onClose()) return 0;
+      break;
     case WM_DESTROY:
       if (onDestroy) onDestroy();
       return 0;

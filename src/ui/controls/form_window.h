@@ -24,6 +24,8 @@ class FormWindow {
  public:
   std::function<void(int id, int code)> onCommand;
   std::function<void()> onDestroy;
+  // The caption's close button or Alt+F4; false keeps the window.
+  std::function<bool()> onClose;
   // F1 on the window or any of its controls.
   std::function<void()> onHelp;
   // Files dropped from Explorer; set before Create, so that the window accepts them.

@@ -124,6 +124,10 @@ void ProgressWindow::Update() {
   if (TextW(bytes_) != text) SetWindowTextW(bytes_, text.c_str());
 }
 
+void ProgressWindow::PressCancel() {
+  SendMessageW(window_, WM_COMMAND, MAKEWPARAM(kCancelId, BN_CLICKED), 0);
+}
+
 void ProgressWindow::Cancel() {
   progress_->cancelled = true;
   SetWindowTextW(doing_, kProgressCancelling);

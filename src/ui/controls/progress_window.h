@@ -24,6 +24,8 @@ class ProgressWindow {
   // Shows progress as it is now.
   void Update();
   void Hide();
+  // As its cancel button does: Esc, pressed anywhere in the window.
+  void PressCancel();
 
  private:
   ProgressWindow();
