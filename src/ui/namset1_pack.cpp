@@ -9,6 +9,7 @@
 #include "system/ansi_text.h"
 #include "ui/controls/error_report.h"
 #include "ui/controls/warning_dialog.h"
+#include "ui/field_labels.h"
 #include "ui/namset1.h"
 
 namespace efx::ui {
@@ -56,25 +57,6 @@ const wchar_t* RefusalText(LoadOutcome outcome) {
   return nullptr;
 }
 
-// The labels beside the path boxes.
-const wchar_t* FieldLabel(Field field) {
-  switch (field) {
-    case Field::CorrectImage:
-      return L"正解画像";
-    case Field::CorrectSound:
-      return L"正解音";
-    case Field::WrongImage:
-      return L"誤答画像";
-    case Field::WrongSound:
-      return L"誤答音";
-    case Field::NormalImage:
-      return L"通常画像";
-    case Field::SetName:
-      break;
-  }
-  return L"セット名";
-}
-
 void ShowNotice(HWND owner, const std::wstring& text) {
   MessageBoxW(owner, text.c_str(), ApplicationTitle().c_str(), MB_OK | MB_ICONWARNING);
 }
@@ -84,7 +66,7 @@ std::wstring RowLines(const std::vector<FieldRow>& rows) {
   std::wstring lines;
   for (std::size_t i = 0; i < rows.size() && i < kMostRowsNamed; ++i) {
     const FieldRow& row = rows[i];
-    lines += L"\nセット" + std::to_wstring(row.set) + L" " + FieldLabel(row.field) + L": " +
+    lines += L"\nセット" + std::to_wstring(row.set) + L" " + FieldLabelText(row.field) + L": " +
              AnsiToWide(SetAt(row.set)[row.field].View());
   }
   if (rows.size() > kMostRowsNamed) {
