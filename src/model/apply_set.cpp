@@ -282,6 +282,5 @@ std::optional<ApplyOutcome> ApplyCurrentSetBy(std::chrono::steady_clock::time_po
   }
   return outcome;
 }
-}
 
 }  // namespace efx
