@@ -143,6 +143,21 @@ HWND TForm1::Control(std::string_view name) const {
 void TForm1::Show() {
   window_.Show(Control("Button1"));
   if (startPack_) OpenStartPack();
+  ReportMissingRecord();
+}
+
+// Over the shown window, so that she sees "no file" and the defaults it
+// speaks of; once a start.
+void TForm1::ReportMissingRecord() {
+  const std::string missing = MissingRecordedFile();
+  if (missing.empty() || missingReported_) return;
+  missingReported_ = true;
+  const std::wstring text =
+      L"前回の設定ファイルが見つかりません。\n\n" + AnsiToWide(missing) +
+      L"\n\nUSBメモリーやネットワークのドライブにあるときは、つないでから、もう一度起動して"
+      L"ください。今は初めの設定を表示しています。\n「読込み」「書込み」「初期化」で"
+      L"ほかのファイルにするまでは、「おしまい」で終わっても、このファイルの名前を覚えておきます。";
+  MessageBoxW(Handle(), text.c_str(), ApplicationTitle().c_str(), MB_OK | MB_ICONWARNING);
 }
 
 // As the load button opens one, the window answering meanwhile.
