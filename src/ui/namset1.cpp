@@ -320,6 +320,7 @@ void TForm1::ShowSet(int n) {
     showingSet_ = false;
     StoreFieldText(static_cast<Field>(f), shown);
   }
+  MarkMissingFiles();
 }
 
 void TForm1::ShowFileName() {
@@ -329,6 +330,7 @@ void TForm1::ShowFileName() {
 void TForm1::StoreEditText(Field field) {
   if (showingSet_) return;
   StoreFieldText(field, TextA(Control(kFieldBoxes[static_cast<int>(field)])));
+  MarkMissingFiles();
 }
 
 void TForm1::DefaultField(Field field) {

@@ -103,6 +103,8 @@ class TForm1 {
   void StoreSound(Field field, const std::string& path);
   void ShowFieldPicture(Field field);
   void PlayFieldSound(Field field);
+  void MarkMissingFiles();
+  void ReportMissingFile(Field field);
   void LoadSetFileNamed(const std::string& path);
   void SavePackShowingProgress(const std::string& path, const std::vector<FieldRow>& dropped);
   void ShowFileName();
