@@ -97,14 +97,15 @@ TEST_F(MissingFileTest, ARowFoundNowhereShowsInRedAndNothingMoves) {
 }
 
 // F4 or a double-click on a row found nowhere names the row and its file,
-// where it showed or played nothing.
+// where it showed or played nothing. Each in a window of its own, as a person
+// meets it.
 TEST_F(MissingFileTest, OpeningARowFoundNowhereNamesItsFile) {
-  Open();
   const char* const boxes[] = {"Edit3", "Edit4", "Edit5", "Edit6", "Edit7"};
   const wchar_t* const labels[] = {L"正解画像", L"正解音", L"誤答画像", L"誤答音", L"通常画像"};
   for (int i = 0; i < 5; ++i) {
     for (bool byKey : {true, false}) {
       SCOPED_TRACE(std::string(boxes[i]) + (byKey ? " F4" : " double-click"));
+      Open();
       const std::string gone =
           Path(std::string(kHardNames[i].bytes) + (i == 1 || i == 3 ? ".wav" : ".bmp"));
       SetWindowTextA(C(boxes[i]), gone.c_str());
@@ -113,8 +114,6 @@ TEST_F(MissingFileTest, OpeningARowFoundNowhereNamesItsFile) {
         SetFocus(C(boxes[i]));
         PressKey(Form(), VK_F4);
       } else {
-        SetForegroundWindow(Form());  // again, after the box before
-        Pump(Form(), 50);
         DoubleClick(CentreOf(C(boxes[i])));
       }
       Pump(Form(), 100);
@@ -124,6 +123,7 @@ TEST_F(MissingFileTest, OpeningARowFoundNowhereNamesItsFile) {
           << Ansi(boxesSeen.Last().text);
       EXPECT_EQ(boxesSeen.Last().text.rfind(std::wstring(labels[i]) + L"のファイル", 0), 0u);
       EXPECT_EQ(AnsiTextOf(C(boxes[i])), gone) << "the row is kept as it is";
+      form_.reset();
     }
   }
 }
