@@ -14,6 +14,31 @@ namespace efx {
 namespace {
 
 bool startFolderFellBack = false;
+bool startsFromRecord = false;
+std::string missingRecordedFile;
+
+// What an open gives for a file, folder, drive or server that is not there:
+// a USB stick not put in, a network drive not connected.
+bool IsNotThere(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_NOT_READY:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_DEV_NOT_EXIST:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The texts a quit records after a start or a save that failed name no file
+// of the teacher's.
+bool NamesAFile(const std::string& name) {
+  return !name.empty() && name != kNoFile && name != kSaveFailed;
+}
 
 // Asks for the size first, so a directory of any length comes back whole.
 std::string CurrentDirectory() {
@@ -70,6 +95,8 @@ LoadOutcome StartUp(const std::optional<std::string>& namedFile) {
 std::string PrepareStart(const std::optional<std::string>& namedFile) {
   StartWithDefaults();
   DropUnopenedRecord();
+  missingRecordedFile.clear();
+  startsFromRecord = !namedFile;
   // Explorer starts a program on a document (Open with, a drop on its icon)
   // in the document's folder or wherever it likes: the drill's folder is then
   // the one the teacher put efxtune.exe in. The working folder that a shortcut
@@ -85,9 +112,20 @@ std::string PrepareStart(const std::optional<std::string>& namedFile) {
 
 LoadOutcome OpenStartFile(const std::string& name) {
   SetFileName = name;
+  SetLastError(ERROR_SUCCESS);
   const LoadOutcome outcome = LoadSetOrPack(kStartFileOpenLimit);
+  const DWORD openError = GetLastError();
   if (outcome == LoadOutcome::TimedOut) KeepUnopenedRecord(name);
+  if (outcome == LoadOutcome::NotOpened && startsFromRecord && NamesAFile(name) &&
+      IsNotThere(openError)) {
+    KeepUnopenedRecord(name);
+    missingRecordedFile = name;
+  }
   return outcome;
+}
+
+std::string MissingRecordedFile() {
+  return missingRecordedFile;
 }
 
 bool StartFolderFellBack() {

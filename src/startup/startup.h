@@ -23,12 +23,19 @@ void StartWithDefaults();
 // else of the file the last-file record names. teacher.ini is read only in
 // the second case. Either may be a pack. With a named file StartDir is the
 // folder of efxtune.exe (the working folder when that has no ANSI spelling).
-// A file whose open timed out stays the recorded one (KeepUnopenedRecord).
+// A file whose open timed out, or a recorded one found nowhere, stays the
+// recorded one (KeepUnopenedRecord).
 LoadOutcome StartUp(const std::optional<std::string>& namedFile = std::nullopt);
 
 // Whether the last StartUp was named a file but took the working folder for
 // StartDir, as efxtune.exe's folder has no ANSI spelling: the window says so.
 bool StartFolderFellBack();
+
+// The recorded set file that the last start found nowhere (a USB stick not
+// put in), kept for the quit's record as one whose open timed out; empty when
+// it was found, could not be read for another reason, was named on the
+// command line, or the record named none.
+std::string MissingRecordedFile();
 
 // StartUp in two parts, for a window that opens a pack only once it shows:
 // the first gives the name of the file to load (SetFileName is that name,

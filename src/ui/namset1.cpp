@@ -143,6 +143,21 @@ HWND TForm1::Control(std::string_view name) const {
 void TForm1::Show() {
   window_.Show(Control("Button1"));
   if (startPack_) OpenStartPack();
+  ReportMissingRecord();
+}
+
+// Over the shown window, so that she sees "no file" and the defaults it
+// speaks of; once a start.
+void TForm1::ReportMissingRecord() {
+  const std::string missing = MissingRecordedFile();
+  if (missing.empty() || missingReported_) return;
+  missingReported_ = true;
+  const std::wstring text =
+      L"前回の設定ファイルが見つかりません。\n\n" + AnsiToWide(missing) +
+      L"\n\nUSBメモリーやネットワークのドライブにあるときは、つないでから、もう一度起動して"
+      L"ください。今は初めの設定を表示しています。\n「読込み」「書込み」「初期化」で"
+      L"ほかのファイルにするまでは、「おしまい」で終わっても、このファイルの名前を覚えておきます。";
+  MessageBoxW(Handle(), text.c_str(), ApplicationTitle().c_str(), MB_OK | MB_ICONWARNING);
 }
 
 // As the load button opens one, the window answering meanwhile.
@@ -305,6 +320,7 @@ void TForm1::ShowSet(int n) {
     showingSet_ = false;
     StoreFieldText(static_cast<Field>(f), shown);
   }
+  MarkMissingFiles();
 }
 
 void TForm1::ShowFileName() {
@@ -314,6 +330,7 @@ void TForm1::ShowFileName() {
 void TForm1::StoreEditText(Field field) {
   if (showingSet_) return;
   StoreFieldText(field, TextA(Control(kFieldBoxes[static_cast<int>(field)])));
+  MarkMissingFiles();
 }
 
 void TForm1::DefaultField(Field field) {

@@ -35,7 +35,8 @@ class TForm1 {
   HWND Handle() const { return window_.Handle(); }
   HWND Control(std::string_view name) const;
   // Shows the window with the focus on Button1; then opens the pack that
-  // start-up names, if it names one.
+  // start-up names, if it names one, and names a recorded set file that it
+  // found nowhere.
   void Show();
   // Closing this window then ends the message loop.
   void QuitWhenClosed();
@@ -102,10 +103,13 @@ class TForm1 {
   void StoreSound(Field field, const std::string& path);
   void ShowFieldPicture(Field field);
   void PlayFieldSound(Field field);
+  void MarkMissingFiles();
+  void ReportMissingFile(Field field);
   void LoadSetFileNamed(const std::string& path);
   void SavePackShowingProgress(const std::string& path, const std::vector<FieldRow>& dropped);
   void ShowFileName();
   void ReportStartFolder();
+  void ReportMissingRecord();
   void ReportRefusedPack(LoadOutcome outcome, const std::string& pack);
   void ReportRowsLeftOut(const std::vector<FieldRow>& rows);
   void ReportPackTooLarge(const PackTooLarge& tooLarge);
@@ -120,6 +124,7 @@ class TForm1 {
 
   std::optional<std::string> namedSetFile_;
   std::optional<std::string> startPack_;
+  bool missingReported_ = false;
   Help help_;  // outlives window_, whose destruction closes the help
   bool quitWhenClosed_ = false;
   FormWindow window_;

@@ -1,13 +1,18 @@
 // The browse buttons of the set editor and files dropped on the window: a
 // chosen path goes into the current set at once; a chosen sound is also
-// played once. A path box opened again plays or shows its file.
+// played once. A path box opened again plays or shows its file, and shows in
+// red while its file is found nowhere.
 #include "model/effect_set.h"
 #include "model/field_file.h"
+#include "model/start_dir.h"
 #include "system/ansi_text.h"
 #include "ui/controls/dropped_file.h"
+#include "ui/controls/edit_colour.h"
+#include "ui/controls/error_report.h"
 #include "ui/controls/open_request.h"
 #include "ui/controls/picture_popup.h"
 #include "ui/controls/window.h"
+#include "ui/field_labels.h"
 #include "ui/namset1.h"
 
 namespace efx::ui {
@@ -26,7 +31,46 @@ constexpr PathBox kPathBoxes[] = {
     {"Edit7", Field::NormalImage, false},
 };
 
+constexpr COLORREF kMissingColour = RGB(255, 0, 0);
+
+// A fixed disk answers at once, and so does a drive letter that names no drive
+// (a USB stick taken out); a share, a removable disk or a device may take
+// seconds or never answer, and the window must not wait for them.
+bool AnswersAtOnce(const std::string& folderOrPath) {
+  if (folderOrPath.size() < 3 || folderOrPath[1] != ':' || folderOrPath[2] != '\\') return false;
+  const UINT type = GetDriveTypeA(folderOrPath.substr(0, 3).c_str());
+  return type == DRIVE_FIXED || type == DRIVE_RAMDISK || type == DRIVE_NO_ROOT_DIR;
+}
+
+// Whether the row's file is surely found nowhere: every place it may be
+// looked for answers at once.
+bool FoundNowhere(int set, Field field) {
+  const std::string text(SetAt(set)[field].View());
+  if (text.empty()) return false;
+  const bool absolute = text.size() >= 2 && (text[1] == ':' || text.substr(0, 2) == "\\\\");
+  if (!AnswersAtOnce(absolute ? text : StartDir)) return false;
+  if (!SetFileFolder.empty() && !AnswersAtOnce(SetFileFolder)) return false;
+  return LocateRowFile(set, field).place == FieldPlace::Missing;
+}
+
 }  // namespace
+
+void TForm1::MarkMissingFiles() {
+  for (const PathBox& box : kPathBoxes) {
+    const bool missing = FoundNowhere(CurrentSet, box.field);
+    SetEditTextColour(Control(box.box), missing ? std::optional(kMissingColour) : std::nullopt);
+  }
+}
+
+// In place of a preview that would show or play nothing.
+void TForm1::ReportMissingFile(Field field) {
+  const std::wstring text =
+      std::wstring(FieldLabelText(field)) + L"のファイルが見つかりません。\n\n" +
+      AnsiToWide(std::string(SetAt(CurrentSet)[field].View())) +
+      L"\n\n消したり、動かしたり、名前を変えたりしていないか、USBメモリーが差してあるか"
+      L"確かめてください。";
+  MessageBoxW(Handle(), text.c_str(), ApplicationTitle().c_str(), MB_OK | MB_ICONWARNING);
+}
 
 void TForm1::ListenToPathBoxes() {
   for (const PathBox& box : kPathBoxes) RequestOpenOnDoubleClick(Control(box.box));
@@ -58,14 +102,18 @@ void TForm1::StoreSound(Field field, const std::string& path) {
 // Found where applying finds it; unreadable, it shows nothing, as the
 // picture dialog's preview.
 void TForm1::ShowFieldPicture(Field field) {
-  std::string_view text = SetAt(CurrentSet)[field].View();
-  if (!text.empty()) ShowPictureFullSize(Handle(), AnsiToWide(RowFilePath(CurrentSet, field)));
+  if (SetAt(CurrentSet)[field].View().empty()) return;
+  const FieldFile file = LocateRowFile(CurrentSet, field);
+  if (file.place == FieldPlace::Missing) return ReportMissingFile(field);
+  ShowPictureFullSize(Handle(), AnsiToWide(file.path));
 }
 
 // Reported as browsing reports it when the media layer cannot open it.
 void TForm1::PlayFieldSound(Field field) {
-  std::string_view text = SetAt(CurrentSet)[field].View();
-  if (!text.empty()) MediaPlayer1.OpenAndPlay(RowFilePath(CurrentSet, field));
+  if (SetAt(CurrentSet)[field].View().empty()) return;
+  const FieldFile file = LocateRowFile(CurrentSet, field);
+  if (file.place == FieldPlace::Missing) return ReportMissingFile(field);
+  MediaPlayer1.OpenAndPlay(file.path);
 }
 
 void TForm1::FormDropFiles(HDROP drop) {

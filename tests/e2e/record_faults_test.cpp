@@ -25,6 +25,7 @@ using namespace remote;
 const std::array<std::string, 6> kDefaultSet = {"default",      "seikai.bmp",   "seikai.wav",
                                                 "machigai.bmp", "machigai.wav", "mascotd.bmp"};
 constexpr wchar_t kQuitCaption[] = L"警告";
+constexpr wchar_t kAppTitle[] = L"計算練習効果変更";
 
 std::string Record(const std::string& name) {
   return "[TEACHERFILE]\r\nteachername=" + name + "\r\n";
@@ -39,13 +40,20 @@ class RecordFaultsTest : public ::testing::Test {
     return run;
   }
 
-  // The window, on a record whose file it could not open.
-  std::unique_ptr<Process> StartWithNoFile(std::optional<RemoteForm1>& form) {
+  // The window, on a record whose file it could not open; for one found
+  // nowhere (missing), its box naming it is read and answered first.
+  std::unique_ptr<Process> StartWithNoFile(std::optional<RemoteForm1>& form,
+                                           const std::string& missing = {}) {
     HWND window = nullptr;
     std::unique_ptr<Process> run = Start(window);
     if (!window) return run;
     form.emplace(window);
     if (form->Missing() != "" || !WaitForAnsiText(form->Edit1, "no file")) form.reset();
+    if (!form || missing.empty()) return run;
+    MessageBoxView box = WaitForMessageBox(run->Id(), kAppTitle);
+    EXPECT_NE(box.text.find(Wide(missing)), std::wstring::npos) << Ansi(box.text);
+    if (box.box) Press(ChildWithText(box.box, L"Button", L"OK"));
+    if (!box.box || !WaitUntil([&] { return !IsWindow(box.box); })) form.reset();
     return run;
   }
 
@@ -122,9 +130,10 @@ TEST_F(RecordFaultsTest, RecordedFileWhoseOpenWaitsStillGivesTheWindow) {
   EXPECT_EQ(form.FieldTexts(), kDefaultSet);
 }
 
-// A recorded set file whose open gave up (a share waking up) is not lost by a
-// confirmed quit: it stays recorded until the teacher loads, saves or
-// initialises another. A record naming a file that is gone gives "no file".
+// A recorded set file whose open gave up (a share waking up) or that is found
+// nowhere (a stick not put in; its box names it) is not lost by a confirmed
+// quit: it stays recorded until the teacher loads, saves or initialises
+// another.
 TEST_F(RecordFaultsTest, AQuitKeepsARecordWhoseOpenTimedOutUntilAnotherIsTaken) {
   BlockingDisk disk;
   ASSERT_FALSE(disk.Root().empty()) << "scripts/test.sh provides EFX_BLOCKING_DISK";
@@ -143,7 +152,8 @@ TEST_F(RecordFaultsTest, AQuitKeepsARecordWhoseOpenTimedOutUntilAnotherIsTaken) 
       {"timed out, then initialised", true, Then::Initialise, "no file"},
       {"timed out, then another loaded", true, Then::Load, other},
       {"timed out, then saved", true, Then::Save, saved},
-      {"gone", false, Then::Nothing, "no file"},
+      {"gone", false, Then::Nothing, ""},
+      {"gone, then another loaded", false, Then::Load, other},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,7 +161,7 @@ TEST_F(RecordFaultsTest, AQuitKeepsARecordWhoseOpenTimedOutUntilAnotherIsTaken) 
     const std::string record = c.blocked ? disk.Blocked(name) : start_.Dir() + "gone.nam";
     WriteBytes(start_.Dir() + "teacher.ini", Record(record));
     std::optional<RemoteForm1> shown;
-    std::unique_ptr<Process> run = StartWithNoFile(shown);
+    std::unique_ptr<Process> run = StartWithNoFile(shown, c.blocked ? "" : record);
     ASSERT_TRUE(shown) << "no window showing \"no file\"";
     const RemoteForm1& form = *shown;
     disk.Release(name);

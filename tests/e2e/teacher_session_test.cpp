@@ -31,6 +31,7 @@ const Fields kDefaultSet = {"default",      "seikai.bmp",   "seikai.wav",
 constexpr wchar_t kQuitCaption[] = L"警告";
 constexpr wchar_t kQuitQuestion[] = L"終了します。(ファイルのセーブはしてありますか？)";
 constexpr wchar_t kCancel[] = L"ｷｬﾝｾﾙ";
+constexpr wchar_t kAppTitle[] = L"計算練習効果変更";
 const char* const kAppliedNames[5] = {"maru1.bmp", "maru1.wav", "batu1.bmp", "batu1.wav",
                                       "mascot.bmp"};
 
@@ -253,6 +254,13 @@ TEST_P(DeclinedQuitTest, KeepsTheProgramRunningAndTeacherIniUntouched) {
   if (c.existingRecord) WriteBytes(TeacherIni(), c.existingRecord);
   RemoteForm1 form = Start();
   ASSERT_EQ(form.Missing(), "");
+  if (c.existingRecord) {
+    // Each recorded file is found nowhere: a box says so first.
+    MessageBoxView missing = WaitForMessageBox(Run().Id(), kAppTitle);
+    ASSERT_NE(missing.box, nullptr);
+    Press(ChildWithText(missing.box, L"Button", L"OK"));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(missing.box); }));
+  }
   MessageBoxView question = AskToQuit(form);
   ASSERT_NE(question.box, nullptr);
   Decline(question, c.answer);

@@ -142,28 +142,69 @@ TEST_F(StartUpTest, RecordedFileWhoseOpenWaitsGivesNoFileAndItsLateOpenIsClosed)
   EXPECT_TRUE(SetTable == DefaultTable());
 }
 
-// What a confirmed quit then records: a set file whose open timed out stays
-// recorded until another is taken (the window's load, save and initialise drop
-// it); one that is gone gives "no file", as the box shows.
-TEST_F(StartUpTest, ARecordWhoseOpenTimedOutIsKeptUntilAnotherIsTaken) {
+// What a confirmed quit then records: a set file whose open timed out, or a
+// recorded one found nowhere, stays recorded until another is taken (the
+// window's load, save and initialise drop it); the one found nowhere is also
+// named for the window's box. A name given on the command line, a file that is
+// there but cannot be read, and the failure texts are neither.
+TEST_F(StartUpTest, ARecordWhoseOpenTimedOutOrWhoseFileIsGoneIsKeptUntilAnotherIsTaken) {
   test::BlockingDisk disk;
   ASSERT_FALSE(disk.Root().empty()) << "scripts/test.sh provides EFX_BLOCKING_DISK";
+  CreateDirectoryA((folder_.Dir() + kHyou).c_str(), nullptr);
+  enum class Recorded { Blocked, Gone, GoneFolder, Folder, NoFile, SaveFailed, Named };
   struct Case {
     const char* label;
-    bool blocked;  // else the record names a file that is gone
+    Recorded recorded;
     bool anotherTaken;
     bool kept;
+    bool namedMissing;
   };
-  const Case cases[] = {{"timed out", true, false, true},
-                        {"timed out, then another taken", true, true, false},
-                        {"gone", false, false, false}};
+  const Case cases[] = {
+      {"timed out", Recorded::Blocked, false, true, false},
+      {"timed out, then another taken", Recorded::Blocked, true, false, false},
+      {"gone", Recorded::Gone, false, true, true},
+      {"gone, then another taken", Recorded::Gone, true, false, true},
+      {"its folder gone", Recorded::GoneFolder, false, true, true},
+      {"a folder, not a file", Recorded::Folder, false, false, false},
+      {"no file", Recorded::NoFile, false, false, false},
+      {"save failed", Recorded::SaveFailed, false, false, false},
+      {"gone, but named on the command line", Recorded::Named, false, false, false},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const std::string name = disk.NewBlockedName();
-    const std::string recorded = c.blocked ? disk.Blocked(name) : folder_.Dir() + "gone.nam";
+    const std::string gone = folder_.Dir() + kHyou + "\\gone.nam";
+    std::string recorded;
+    switch (c.recorded) {
+      case Recorded::Blocked:
+        recorded = disk.Blocked(name);
+        break;
+      case Recorded::Gone:
+      case Recorded::Named:
+        recorded = gone;
+        break;
+      case Recorded::GoneFolder:
+        recorded = folder_.Dir() + "gone\\" + kHyou + ".nam";
+        break;
+      case Recorded::Folder:
+        recorded = folder_.Dir() + kHyou;
+        break;
+      case Recorded::NoFile:
+        recorded = kNoFile;
+        break;
+      case Recorded::SaveFailed:
+        recorded = kSaveFailed;
+        break;
+    }
     WriteRecord(folder_.Dir(), recorded);
 
-    StartUp();
+    if (c.recorded == Recorded::Named) {
+      StartUp(gone);
+      StartDir = folder_.Dir();  // the record beside the exe is not this test's
+    } else {
+      StartUp();
+    }
+    EXPECT_EQ(MissingRecordedFile(), c.namedMissing ? recorded : "");
     if (c.anotherTaken) DropUnopenedRecord();
     WriteLastFileRecord();
 

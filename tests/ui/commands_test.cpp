@@ -48,10 +48,15 @@ class CommandTest : public FormTest {
       EXPECT_EQ(Box(f), SetAt(k).fields[f].View()) << why << ", field " << f;
     }
   }
-  // Starts with a record naming a file that is not there: "no file".
+  // Starts on the recorded file; one that is not there gives "no file" and a
+  // box naming it, answered here.
   void OpenWithRecord(const std::string& recorded) {
     WriteBytes(Path("teacher.ini"), "[TEACHERFILE]\r\nteachername=" + recorded + "\r\n");
+    const bool there =
+        recorded.empty() || GetFileAttributesA(recorded.c_str()) != INVALID_FILE_ATTRIBUTES;
+    ErrorBoxWatcher missing;
     Open();
+    EXPECT_EQ(missing.Count(), there ? 0 : 1);
   }
 };
 
@@ -269,7 +274,7 @@ TEST_F(CommandTest, OnlyOkToTheQuitQuestionRecordsTheFileAndClosesTheWindow) {
       {"OK", [](HWND box) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); },
        true},
   };
-  OpenWithRecord("earlier.nam");
+  OpenWithRecord("");  // names no file: a quit records "no file"
   HWND form = Form();
   std::string untouched = ReadBytes(Path("teacher.ini"));
   for (const Answer& answer : answers) {
@@ -301,7 +306,10 @@ TEST_F(CommandTest, RecordThatCannotBeWrittenIsReportedAndTheWindowStays) {
 TEST_F(CommandTest, ClosingTheWindowOtherwiseNeitherAsksNorRecords) {
   WriteBytes(Path("teacher.ini"), "[TEACHERFILE]\r\nteachername=earlier.nam\r\n");
   for (UINT how : {static_cast<UINT>(WM_CLOSE), static_cast<UINT>(WM_SYSCOMMAND)}) {
-    Open();
+    {
+      ErrorBoxWatcher missing;  // earlier.nam is not there
+      Open();
+    }
     HWND form = Form();
     BoxWatcher questions(kQuitCaption);
     SendMessageW(form, how, how == WM_SYSCOMMAND ? SC_CLOSE : 0, 0);

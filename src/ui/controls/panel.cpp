@@ -1,5 +1,6 @@
 #include "ui/controls/panel.h"
 
+#include "ui/controls/edit_colour.h"
 #include "ui/controls/error_report.h"
 #include "ui/controls/label.h"
 #include "ui/controls/window.h"
@@ -44,6 +45,11 @@ bool RelayToForm(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESUL
   if (message == WM_CTLCOLORSTATIC) {
     HBRUSH own = LabelBackground(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam));
     result = own ? reinterpret_cast<LRESULT>(own) : DefWindowProcW(window, message, wParam, lParam);
+    return true;
+  }
+  if (message == WM_CTLCOLOREDIT) {
+    result = DefWindowProcW(window, message, wParam, lParam);
+    ApplyEditTextColour(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam));
     return true;
   }
   if (message == WM_COMMAND && (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD)) {

@@ -8,7 +8,7 @@ namespace efx::ui {
 HWND CreatePanel(HWND parent, int id, RECT bounds);
 
 // Shared by the panel and the main window: commands go to the form, labels
-// get their own background.
+// get their own background, edit boxes their own text colour.
 bool RelayToForm(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
 }  // namespace efx::ui
