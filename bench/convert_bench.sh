@@ -4,7 +4,8 @@
 # 3-minute m4a (AAC, as Voice Recorder saves) and a small bitmap, against
 # applying the same rows ready as the bitmaps and wave files that the first
 # apply writes, and against the ready rows with a PNG that declares 25000 x
-# 25000 pixels in the photo's place (apply runs on the window's thread: its
+# 25000 pixels in the photo's place, and against the ready rows with the
+# largest phone photo (200 MP, the tests' limit.jpg) there (apply runs on the window's thread: its
 # time is the time until the window answers again), run after run in turn,
 # each in its own process: time and peak memory, medians; then each of the
 # teacher's rows applied alone, seconds by row, medians. Every timed run's
@@ -23,7 +24,7 @@ cmake --build "$build" --target convert_bench >/dev/null
 runs=${2:-7}
 work="$build/convert-bench"
 rm -rf "$work"
-mkdir -p "$work/teacher" "$work/ready" "$work/huge" "$work/start"
+mkdir -p "$work/teacher" "$work/ready" "$work/huge" "$work/largest" "$work/start"
 windows() { echo "Z:${1//\//\\}"; }
 
 # As a phone stores a portrait photo: 4000 x 3000, Orientation 6 in an Exif
@@ -54,6 +55,9 @@ convert -size 320x240 gradient:red-none PNG32:"$work/teacher/2.src"
 ffmpeg -nostdin -loglevel error -i "$work/song.wav" -c:a aac -b:a 128k -f mp4 "$work/teacher/3.src"
 convert -size 320x240 gradient:blue-white BMP3:"$work/teacher/4.src"
 rm "$work/song.wav"
+
+[ -f "$build/test-media/limit.jpg" ] || bash scripts/make_test_media.sh "$build/test-media" >/dev/null
+cp "$build/test-media/limit.jpg" "$work/largest/0.src"
 
 source scripts/wine-env.sh "$build"
 efx_wine_loader=$(wine_loader_for "$build/convert_bench.exe")
@@ -99,6 +103,9 @@ check_written() {
   for n in 0 1 2 3 4; do
     if [ "$case" = huge ] && [ $n = 0 ]; then
       [ ! -e "$work/start/${names[$n]}" ] || fail "$case: ${names[$n]} written from the huge PNG"
+    elif [ "$case" = largest ] && [ $n = 0 ]; then
+      [ "$(head -c 2 "$work/start/${names[$n]}")" = BM ] ||
+        fail "$case: no bitmap from the largest photo"
     else
       same_file "$work/start/${names[$n]}" "$work/ready/$n.src" ||
         fail "$case: ${names[$n]} differs from the first apply's"
@@ -114,14 +121,15 @@ if [ -n "${EFX_BENCH_OUTPUT:-}" ]; then
   mkdir -p "$EFX_BENCH_OUTPUT"
   for n in 0 1 2 3 4; do cp "$work/ready/$n.src" "$EFX_BENCH_OUTPUT/${names[$n]}"; done
 fi
-for n in 1 2 3 4; do cp "$work/ready/$n.src" "$work/huge/"; done
+for n in 1 2 3 4; do cp "$work/ready/$n.src" "$work/huge/"; cp "$work/ready/$n.src" "$work/largest/"; done
 echo "sources: $(ls -l "$work/teacher" | awk 'NR > 1 { printf "%s %s  ", $9, $5 }')"
 echo "ready:   $(ls -l "$work/ready" | awk 'NR > 1 { printf "%s %s  ", $9, $5 }')"
 echo "huge:    $(ls -l "$work/huge" | awk 'NR > 1 { printf "%s %s  ", $9, $5 }')"
+echo "largest: $(ls -l "$work/largest" | awk 'NR > 1 { printf "%s %s  ", $9, $5 }')"
 echo "maru1.bmp from the photo: $(od -An -tu4 -j18 -N8 "$work/ready/0.src" | awk '{ print $1 "x" $2 }')"
 
 for run in $(seq 1 "$runs"); do
-  for case in teacher ready huge; do
+  for case in teacher ready huge largest; do
     sync
     result=$(apply "$work/$case")
     check_written "$case" "$result"
@@ -137,7 +145,7 @@ for run in $(seq 1 "$runs"); do
 done | tee "$work/rows"
 [ "${PIPESTATUS[0]}" = 0 ] || exit 1
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-for case in teacher ready huge; do
+for case in teacher ready huge largest; do
   for column in 2 3 4 5 7; do
     values[$column]=$(awk -v c="$case" -v k=$column '$1 == c { print $k }' "$work/results" | median)
   done
