@@ -26,8 +26,11 @@ constexpr Field kMediaFields[] = {Field::CorrectImage, Field::CorrectSound, Fiel
                                   Field::WrongSound, Field::NormalImage};
 constexpr double kLongestAnswerSeconds = 0.2;
 
-double Seconds() {
-  return GetTickCount64() / 1000.0;
+// Seconds since start, taken in whole ticks: the 32-bit build's x87
+// registers keep more digits than a stored double, and a difference of two
+// such could fall just below zero.
+double SecondsSince(ULONGLONG start) {
+  return (GetTickCount64() - start) / 1000.0;
 }
 
 HWND FindProgressWindow() {
@@ -54,10 +57,10 @@ class SaveWatch {
             // waiting 2 s as it closes).
             BlockingDisk::WaitUntil([] { return FindProgressWindow() != nullptr; });
             while (!ended_ && FindProgressWindow()) {
-              const double start = Seconds();
+              const ULONGLONG start = GetTickCount64();
               DWORD_PTR result = 0;
               SendMessageTimeoutW(form, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result);
-              longest_ = std::max(longest_.load(), Seconds() - start);
+              longest_ = std::max(longest_.load(), SecondsSince(start));
               Sleep(10);
             }
           });
@@ -141,10 +144,10 @@ TEST_F(PackSaveTest, TheWindowAnswersWhileTheOldPackIsReadAndACancelOfItsQuestio
   std::wstring question;
   std::thread asked([&] {
     if (BlockingDisk::WaitUntil([&] { return disk_.State().reading > readingBefore; })) {
-      const double start = Seconds();
+      const ULONGLONG start = GetTickCount64();
       DWORD_PTR result = 0;
       SendMessageTimeoutW(Form(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
-      answer = Seconds() - start;
+      answer = SecondsSince(start);
       enabledWhileRead = IsWindowEnabled(Form());
     }
     disk_.Release(name_);
