@@ -17,6 +17,7 @@
 #include "model/pack_open.h"
 #include "model/set_file.h"
 #include "model/set_file_codec.h"
+#include "model/unicode_set_file.h"
 #include "system/file_handle.h"
 #include "system/ansi_path.h"
 #include "system/app_error.h"
@@ -40,6 +41,25 @@ struct PackedFile {
   bool picture = false;  // named by a picture field
   bool sound = false;    // named by a sound field
 };
+
+// A file whose name code page 932 cannot spell is packed under that name
+// with "_" for each such character: the pack's entries and set-file paths are
+// read in the code page, and the short form would name it by a made-up alias.
+std::string EntrySource(std::string_view field, const std::string& found) {
+  const std::optional<std::wstring> said = UnicodeFieldText(field);
+  if (!said) return found;
+  const std::size_t cut = said->find_last_of(L"\\/:");
+  const std::wstring name = cut == std::wstring::npos ? *said : said->substr(cut + 1);
+  const int units = static_cast<int>(name.size());
+  const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.data(), units, nullptr, 0,
+                                       "_", nullptr);
+  std::string ansi(static_cast<std::size_t>(std::max(size, 0)), '\0');
+  if (size > 0) {
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.data(), units, ansi.data(), size, "_",
+                        nullptr);
+  }
+  return ansi;
+}
 
 bool IsPictureField(Field field) {
   return field == Field::CorrectImage || field == Field::WrongImage || field == Field::NormalImage;
@@ -84,7 +104,7 @@ class PackPlan {
     const std::optional<FileIdentity> identity = FileIdentityOf(file.path);
     if (!identity) return kMissing;
     auto [known, isNew] = indexOf_.try_emplace(*identity, files_.size());
-    if (isNew) files_.push_back({file.path, names_.For(file.path)});
+    if (isNew) files_.push_back({file.path, names_.For(EntrySource(text, file.path))});
     return known->second;
   }
 
@@ -116,6 +136,16 @@ void StampNow(ZipEntryInfo& info) {
 std::string SetFileEntryName(const std::string& packPath) {
   const std::string_view name = std::string_view(packPath).substr(FolderPart(packPath).size());
   return std::string(name.substr(0, name.size() - ExtensionOf(name).size())) + ".nam";
+}
+
+// Code page 932 as Explorer's readers expect, unless a field needs more: then
+// UTF-8 with its mark, which the pack's reader reads, so that no field is lost.
+std::string EncodePackSetFile(const SetTableArray& table) {
+  if (LoadedSetFileText.encoding == SetFileEncoding::Ansi &&
+      !SaysWhatCodePage932CannotSpell(table)) {
+    return EncodeSetFile(table);
+  }
+  return EncodeUnicodeTable(table, {SetFileEncoding::Utf8, true});
 }
 
 // Counts what is read for the progress shown, and ends the save at a cancel.
@@ -187,7 +217,7 @@ class PackWriter {
     for (const PackedFile& file : plan.Files()) {
       if (!AddFile(file)) return false;
     }
-    const std::string setFile = EncodeSetFile(plan.Table());
+    const std::string setFile = EncodePackSetFile(plan.Table());
     MemorySource source(setFile);
     ZipEntryInfo info{SetFileEntryName(packPath_), false, ZipMethod::Deflate};
     StampNow(info);

@@ -54,13 +54,26 @@ std::optional<std::wstring> UnicodeFieldText(std::string_view field) {
 }
 
 std::string EncodeLoadedSetFile(const SetTableArray& table) {
+  return EncodeUnicodeTable(table, LoadedSetFileText);
+}
+
+std::string EncodeUnicodeTable(const SetTableArray& table, SetFileText text) {
   WideLines lines;
   for (int line = 0; line < kSetFileLines; ++line) {
     const FieldText& field = table[static_cast<std::size_t>(line / kFieldCount)]
                                  .fields[static_cast<std::size_t>(line % kFieldCount)];
     lines[static_cast<std::size_t>(line)] = Units(SaidText(field.View()));
   }
-  return EncodeUnicodeSetFile(lines, LoadedSetFileText.encoding, LoadedSetFileText.mark);
+  return EncodeUnicodeSetFile(lines, text.encoding, text.mark);
+}
+
+bool SaysWhatCodePage932CannotSpell(const SetTableArray& table) {
+  for (const EffectSet& set : table) {
+    for (const FieldText& field : set.fields) {
+      if (UnicodeFieldText(field.View())) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace efx

@@ -31,4 +31,10 @@ std::optional<std::wstring> UnicodeFieldText(std::string_view field);
 // The table as a set file in LoadedSetFileText's encoding (not Ansi).
 std::string EncodeLoadedSetFile(const SetTableArray& table);
 
+// The table as a set file in a Unicode encoding, every field as it says.
+std::string EncodeUnicodeTable(const SetTableArray& table, SetFileText text);
+
+// Whether a field of the table says what code page 932 cannot spell.
+bool SaysWhatCodePage932CannotSpell(const SetTableArray& table);
+
 }  // namespace efx

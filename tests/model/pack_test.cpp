@@ -26,6 +26,7 @@
 #include "model/set_loading.h"
 #include "model/set_save.h"
 #include "model/start_dir.h"
+#include "model/unicode_set_file.h"
 #include "support/ansi_wide.h"
 #include "support/blocking_disk.h"
 #include "support/full_disk.h"
@@ -1151,6 +1152,51 @@ TEST_P(PackEncodingTest, APacksSetFileIsReadInAnyEncoding) {
 
 INSTANTIATE_TEST_SUITE_P(Saves, PackEncodingTest, ::testing::ValuesIn(test::kNotepadSaves),
                          test::NotepadSaveLabel);
+
+// A set file Notepad saved as UTF-8, naming what code page 932 cannot spell,
+// packs every field whole and every file it names, and applies from the pack.
+TEST_F(PackTest, APackOfAUnicodeSetFileLosesNothing) {
+  const std::wstring title = L"Caf\x00e9 \U0001F431";
+  const std::wstring wideTeacher = test::Wide(teacher_);
+  const std::string wave = test::WaveBytes(60);
+  const std::string bitmap = test::BitmapBytes(3, 2);
+  for (const auto& [name, bytes] :
+       {std::pair(L"\U0001F431.wav", wave), std::pair(L"\U0001F431 caf\x00e9.bmp", bitmap)}) {
+    HANDLE file = CreateFileW((wideTeacher + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+  // The sound by its full path, the picture beside the set file.
+  SetFileName = teacher_ + "sets.nam";
+  WriteBytes(SetFileName,
+             test::SavedAs(test::TextEncoding::Utf8, L"template\r\n\r\n\r\n\r\n\r\n\r\n" + title +
+                                                         L"\r\n\U0001F431 caf\x00e9.bmp\r\n" +
+                                                         wideTeacher + L"\U0001F431.wav\r\n"));
+  ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  const std::string pack = folder_.Dir() + "cat.zip";
+  EXPECT_EQ(SavePack(pack), std::vector<FieldRow>{});
+
+  const std::map<std::string, PackEntry> entries = PackEntries(pack);
+  ASSERT_EQ(entries.count("cat.nam"), 1u);
+  EXPECT_EQ(entries.at("cat.nam").content.rfind("\xEF\xBB\xBF", 0), 0u) << "UTF-8 with its mark";
+  // Each file under its own name, "_" for what the code page cannot spell.
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries.at("efxtune_files/__.wav").content, wave);
+  EXPECT_EQ(entries.at("efxtune_files/__ caf_.bmp").content, bitmap);
+  MoveToTheOtherPc();
+  SetFileName = pack;
+  ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  EXPECT_EQ(UnicodeFieldText(SetAt(1)[Field::SetName].View()), title);
+  for (Field field : {Field::CorrectImage, Field::CorrectSound}) {
+    EXPECT_EQ(LocateRowFile(1, field).place, FieldPlace::BesideSetFile) << SetAt(1)[field].View();
+  }
+  EXPECT_TRUE(ApplyCurrentSet());
+  EXPECT_EQ(ReadBytes(otherDrill_ + "maru1.wav"), wave);
+  EXPECT_EQ(ReadBytes(otherDrill_ + "maru1.bmp"), bitmap);
+}
 
 // A full disk for real, in a folder of 251 bytes too, where a temporary name
 // of the short form cannot be had beside the pack: the old pack stays whole.
