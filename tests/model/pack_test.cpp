@@ -1187,15 +1187,22 @@ TEST_F(PackTest, APackOfAUnicodeSetFileLosesNothing) {
   EXPECT_EQ(entries.at("efxtune_files/__.wav").content, wave);
   EXPECT_EQ(entries.at("efxtune_files/__ caf_.bmp").content, bitmap);
   MoveToTheOtherPc();
-  SetFileName = pack;
-  ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
-  EXPECT_EQ(UnicodeFieldText(SetAt(1)[Field::SetName].View()), title);
-  for (Field field : {Field::CorrectImage, Field::CorrectSound}) {
-    EXPECT_EQ(LocateRowFile(1, field).place, FieldPlace::BesideSetFile) << SetAt(1)[field].View();
+  for (const bool window : {true, false}) {
+    SCOPED_TRACE(window ? "window" : "/apply");
+    for (const char* name : kApplied) WriteBytes(otherDrill_ + name, "yesterday's");
+    SetFileName = pack;
+    std::optional<TemporaryFolder> files;
+    ASSERT_EQ(window ? LoadSetOrPack() : LoadSetOrPackForSet(1, std::chrono::seconds(10), files),
+              LoadOutcome::Loaded);
+    EXPECT_EQ(UnicodeFieldText(SetAt(1)[Field::SetName].View()), title);
+    for (Field field : {Field::CorrectImage, Field::CorrectSound}) {
+      EXPECT_EQ(LocateRowFile(1, field).place, FieldPlace::BesideSetFile) << SetAt(1)[field].View();
+    }
+    CurrentSet = 1;
+    EXPECT_TRUE(ApplyCurrentSet());
+    EXPECT_EQ(ReadBytes(otherDrill_ + "maru1.wav"), wave);
+    EXPECT_EQ(ReadBytes(otherDrill_ + "maru1.bmp"), bitmap);
   }
-  EXPECT_TRUE(ApplyCurrentSet());
-  EXPECT_EQ(ReadBytes(otherDrill_ + "maru1.wav"), wave);
-  EXPECT_EQ(ReadBytes(otherDrill_ + "maru1.bmp"), bitmap);
 }
 
 // A full disk for real, in a folder of 251 bytes too, where a temporary name
