@@ -78,7 +78,10 @@ LoadOutcome UnpackFrom(HANDLE pack, const std::string& folder, std::optional<int
     return outcome;
   }
   SetTable = *table;
-  LoadedSetFileText = {};
+  // Saved as a set file, a field the code page cannot spell stays whole.
+  LoadedSetFileText = SaysWhatCodePage932CannotSpell(SetTable)
+                          ? SetFileText{SetFileEncoding::Utf8, true}
+                          : SetFileText{};
   CurrentSet = 1;
   PackFields = std::make_unique<SetTableArray>(SetTable);
   PackTopFolder = WithTrailingBackslash(folder);

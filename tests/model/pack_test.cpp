@@ -1203,6 +1203,15 @@ TEST_F(PackTest, APackOfAUnicodeSetFileLosesNothing) {
     EXPECT_EQ(ReadBytes(otherDrill_ + "maru1.wav"), wave);
     EXPECT_EQ(ReadBytes(otherDrill_ + "maru1.bmp"), bitmap);
   }
+  // Saved from the opened pack as a set file, it keeps every field whole too.
+  ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  const std::string again = folder_.Dir() + "again.nam";
+  SaveSetFileKeepingPackFiles(again);
+  ASSERT_EQ(SetFileName, again);
+  EXPECT_NE(ReadBytes(again).find(test::Utf8Bytes(title)), std::string::npos);
+  ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  EXPECT_EQ(UnicodeFieldText(SetAt(1)[Field::SetName].View()), title);
+  EXPECT_EQ(ReadBytes(LocateRowFile(1, Field::CorrectSound).path), wave);
 }
 
 // A full disk for real, in a folder of 251 bytes too, where a temporary name
