@@ -995,8 +995,11 @@ TEST_F(PackTest, AReceivedPacksAbsoluteFieldsNameOnlyWhatThePackHolds) {
     for (const char* name : kApplied) {
       EXPECT_EQ(ReadBytes(otherDrill_ + name).find("the teacher's own"), std::string::npos) << name;
     }
-    if (set == 2) EXPECT_EQ(ReadBytes(otherDrill_ + "mascot.bmp"), "the pack's neko");
-    if (set == 3) EXPECT_EQ(ReadBytes(otherDrill_ + "maru1.bmp"), "the pack's usagi");
+    if (set == 2) {
+      EXPECT_EQ(ReadBytes(otherDrill_ + "mascot.bmp"), "the pack's neko");
+    } else if (set == 3) {
+      EXPECT_EQ(ReadBytes(otherDrill_ + "maru1.bmp"), "the pack's usagi");
+    }
   }
   const std::string again = folder_.Dir() + "again.zip";
   SavePack(again);
