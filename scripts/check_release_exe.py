@@ -30,8 +30,8 @@ SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "shell
                "ole32.dll", "oleaut32.dll", "advapi32.dll", "msvcrt.dll", "comdlg32.dll",
                "winmm.dll", "shlwapi.dll", "windowscodecs.dll", "msacm32.dll", "mfplat.dll",
                "mfreadwrite.dll", "ntdll.dll", "version.dll", "uxtheme.dll"}
-# About a fifth above the sizes measured without iostreams (1,009,152 and
-# 898,048 bytes): room for features, none for a library's pull.
+# About a fifth above the sizes measured without iostreams (1,023,488 and
+# 910,848 bytes): room for features, none for a library's pull.
 MOST_BYTES = {True: 1184 * 1024, False: 1056 * 1024}
 
 
