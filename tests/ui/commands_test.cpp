@@ -31,13 +31,6 @@ std::string SetFileBytes() {
   return bytes;
 }
 
-std::string Record(const std::string& dir) {
-  char value[1024] = {};
-  GetPrivateProfileStringA("TEACHERFILE", "teachername", "(none)", value, sizeof value,
-                           (dir + "teacher.ini").c_str());
-  return value;
-}
-
 class CommandTest : public FormTest {
  protected:
   std::string Path(const std::string& name) const { return folder_.Dir() + name; }
@@ -134,7 +127,7 @@ TEST_F(CommandTest, CancellingTheLoadOrSaveDialogChangesNothing) {
     EXPECT_EQ(AnsiTextOf(C("Edit1")), "no file") << button;
     EXPECT_EQ(Box(5), "mine.bmp") << button;
   }
-  EXPECT_EQ(Record(folder_.Dir()), "earlier.nam");
+  EXPECT_EQ(RecordIn(folder_.Dir()), "earlier.nam");
 }
 
 TEST_F(CommandTest, SaveWritesTheTableWhereChosenAndShowsThePath) {
@@ -165,7 +158,7 @@ TEST_F(CommandTest, SaveToAReadOnlyDiskShowsSaveFailedAndAConfirmedQuitRecordsIt
   Press(C("Button1"));
   EXPECT_TRUE(yes.Finish());
   EXPECT_FALSE(IsWindow(form));
-  EXPECT_EQ(Record(folder_.Dir()), kSaveFailed);
+  EXPECT_EQ(RecordIn(folder_.Dir()), kSaveFailed);
 }
 
 // Sets 0, 1, 3 and 20 name five files of their own in the start folder.
@@ -286,7 +279,7 @@ TEST_F(CommandTest, OnlyOkToTheQuitQuestionRecordsTheFileAndClosesTheWindow) {
     EXPECT_EQ(ReadBytes(Path("teacher.ini")), untouched) << answer.name;
   }
   EXPECT_FALSE(IsWindow(form));
-  EXPECT_EQ(Record(folder_.Dir()), "no file");
+  EXPECT_EQ(RecordIn(folder_.Dir()), "no file");
 }
 
 TEST_F(CommandTest, RecordThatCannotBeWrittenIsReportedAndTheWindowStays) {
@@ -300,7 +293,7 @@ TEST_F(CommandTest, RecordThatCannotBeWrittenIsReportedAndTheWindowStays) {
   EXPECT_TRUE(IsWindow(Form()));
   ASSERT_EQ(errors.Count(), 1);
   EXPECT_NE(errors.Last().text.find(L"書き込めません"), std::wstring::npos) << errors.Last().text;
-  EXPECT_EQ(Record(folder_.Dir()), "earlier.nam");
+  EXPECT_EQ(RecordIn(folder_.Dir()), "earlier.nam");
 }
 
 TEST_F(CommandTest, ClosingTheWindowOtherwiseNeitherAsksNorRecords) {
@@ -315,7 +308,7 @@ TEST_F(CommandTest, ClosingTheWindowOtherwiseNeitherAsksNorRecords) {
     SendMessageW(form, how, how == WM_SYSCOMMAND ? SC_CLOSE : 0, 0);
     EXPECT_FALSE(IsWindow(form)) << how;
     EXPECT_EQ(questions.Count(), 0) << how;
-    EXPECT_EQ(Record(folder_.Dir()), "earlier.nam") << how;
+    EXPECT_EQ(RecordIn(folder_.Dir()), "earlier.nam") << how;
     form_.reset();
   }
 }

@@ -21,39 +21,6 @@
 namespace efx::test {
 namespace {
 
-struct DropPlace {
-  POINT at;
-  bool onFrame = false;  // at: screen coordinates on the window's frame
-};
-
-// The block Explorer hands over: a DROPFILES header, then the wide names,
-// each ended by a zero and the list by one more.
-HGLOBAL DropBlock(const std::vector<std::wstring>& paths, const DropPlace& place) {
-  std::wstring names;
-  for (const std::wstring& path : paths) names += path + L'\0';
-  names += L'\0';
-  size_t nameBytes = names.size() * sizeof(wchar_t);
-  HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + nameBytes);
-  auto* header = static_cast<DROPFILES*>(GlobalLock(block));
-  header->pFiles = sizeof(DROPFILES);
-  header->pt = place.at;
-  header->fNC = place.onFrame;
-  header->fWide = TRUE;
-  std::memcpy(header + 1, names.data(), nameBytes);
-  GlobalUnlock(block);
-  return block;
-}
-
-std::string SetFileBytes(const std::string& tag) {
-  std::string bytes;
-  for (int k = 0; k < kSetCount; ++k) {
-    for (int f = 0; f < kFieldCount; ++f) {
-      bytes += tag + std::to_string(k) + "_" + std::to_string(f) + "\r\n";
-    }
-  }
-  return bytes;
-}
-
 class DropTest : public FormTest {
  protected:
   std::string Make(const std::string& name, const std::string& bytes) {

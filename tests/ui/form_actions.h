@@ -3,9 +3,11 @@
 // the person in front of the dialog or message box the press opens.
 #include <windows.h>
 #include <dlgs.h>
+#include <shlobj.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -157,5 +159,52 @@ class BoxWatcher {
   std::atomic<int> count_{0};
   std::thread thread_;
 };
+
+struct DropPlace {
+  POINT at;
+  bool onFrame = false;  // at: screen coordinates on the window's frame
+};
+
+// The block Explorer hands over: a DROPFILES header, then the wide names,
+// each ended by a zero and the list by one more.
+inline HGLOBAL DropBlock(const std::vector<std::wstring>& paths, const DropPlace& place) {
+  std::wstring names;
+  for (const std::wstring& path : paths) names += path + L'\0';
+  names += L'\0';
+  size_t nameBytes = names.size() * sizeof(wchar_t);
+  HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + nameBytes);
+  auto* header = static_cast<DROPFILES*>(GlobalLock(block));
+  header->pFiles = sizeof(DROPFILES);
+  header->pt = place.at;
+  header->fNC = place.onFrame;
+  header->fWide = TRUE;
+  std::memcpy(header + 1, names.data(), nameBytes);
+  GlobalUnlock(block);
+  return block;
+}
+
+// A file dropped from Explorer onto the window, away from the path boxes.
+inline void DropOnForm(HWND form, const std::string& path) {
+  SendMessageW(form, WM_DROPFILES, reinterpret_cast<WPARAM>(DropBlock({Wide(path)}, {{4, 4}})), 0);
+}
+
+// A set file whose 126 lines each name their set and field after tag.
+inline std::string SetFileBytes(const std::string& tag) {
+  std::string bytes;
+  for (int k = 0; k < kSetCount; ++k) {
+    for (int f = 0; f < kFieldCount; ++f) {
+      bytes += tag + std::to_string(k) + "_" + std::to_string(f) + "\r\n";
+    }
+  }
+  return bytes;
+}
+
+// What teacher.ini in dir records; "(none)" when it records nothing.
+inline std::string RecordIn(const std::string& dir) {
+  char value[1024] = {};
+  GetPrivateProfileStringA("TEACHERFILE", "teachername", "(none)", value, sizeof value,
+                           (dir + "teacher.ini").c_str());
+  return value;
+}
 
 }  // namespace efx::test

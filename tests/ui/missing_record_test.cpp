@@ -16,13 +16,6 @@ namespace {
 
 constexpr wchar_t kQuitCaption[] = L"警告";
 
-std::string Record(const std::string& dir) {
-  char value[1024] = {};
-  GetPrivateProfileStringA("TEACHERFILE", "teachername", "(none)", value, sizeof value,
-                           (dir + "teacher.ini").c_str());
-  return value;
-}
-
 // A drive letter that names no drive here, as a stick's letter does while it
 // is out.
 std::string AbsentDrive() {
@@ -84,7 +77,7 @@ TEST_F(MissingRecordTest, AStartNamesTheRecordedFileFoundNowhereOnceAndAQuitKeep
     ExpectDefaultsAndNoFile();
     EXPECT_TRUE(IsWindowVisible(Form()));
     ASSERT_NO_FATAL_FAILURE(ConfirmQuit());
-    EXPECT_EQ(Record(folder_.Dir()), c.recorded);
+    EXPECT_EQ(RecordIn(folder_.Dir()), c.recorded);
   }
 }
 
@@ -118,7 +111,7 @@ TEST_F(MissingRecordTest, TheKeptRecordGivesWayToAFileLoadedSavedOrInitialised) 
       PressAndChoose(C(c.button), c.chosen);
     }
     ASSERT_NO_FATAL_FAILURE(ConfirmQuit());
-    EXPECT_EQ(Record(folder_.Dir()), c.quitRecords);
+    EXPECT_EQ(RecordIn(folder_.Dir()), c.quitRecords);
   }
 }
 
@@ -139,7 +132,7 @@ TEST_F(MissingRecordTest, NoFileRecordedOrOneThatIsThereStartsWithoutABox) {
     }
     ExpectDefaultsAndNoFile();
     ASSERT_NO_FATAL_FAILURE(ConfirmQuit());
-    EXPECT_EQ(Record(folder_.Dir()), "no file");
+    EXPECT_EQ(RecordIn(folder_.Dir()), "no file");
   }
   WriteRecord(Path(kHyouSo));
   {

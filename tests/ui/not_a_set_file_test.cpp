@@ -37,17 +37,7 @@ std::string SetOneNamed(const std::string& mark, const std::string& lineEnd,
 class NotASetFileTest : public FormTest {
  protected:
   std::string Path(const std::string& name) const { return folder_.Dir() + name; }
-  void Drop(const std::string& path) {
-    const std::wstring names = Wide(path) + L'\0' + L'\0';
-    HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
-    auto* header = static_cast<DROPFILES*>(GlobalLock(block));
-    header->pFiles = sizeof(DROPFILES);
-    header->pt = {4, 4};
-    header->fWide = TRUE;
-    std::memcpy(header + 1, names.data(), names.size() * sizeof(wchar_t));
-    GlobalUnlock(block);
-    SendMessageW(Form(), WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
-  }
+  void Drop(const std::string& path) { DropOnForm(Form(), path); }
 };
 
 TEST_F(NotASetFileTest, APictureSoundZipOrBinaryFileIsRefusedAndNothingChanges) {

@@ -23,23 +23,6 @@ namespace {
 constexpr wchar_t kSaveCaption[] = L"保存の確認";
 constexpr wchar_t kQuitCaption[] = L"警告";
 
-std::string SetFileBytes(const std::string& tag) {
-  std::string bytes;
-  for (int k = 0; k < kSetCount; ++k) {
-    for (int f = 0; f < kFieldCount; ++f) {
-      bytes += tag + std::to_string(k) + "_" + std::to_string(f) + "\r\n";
-    }
-  }
-  return bytes;
-}
-
-std::string Record(const std::string& dir) {
-  char value[1024] = {};
-  GetPrivateProfileStringA("TEACHERFILE", "teachername", "(none)", value, sizeof value,
-                           (dir + "teacher.ini").c_str());
-  return value;
-}
-
 // What the save question showed.
 struct Question {
   std::wstring text, yes, no, cancel;
@@ -128,17 +111,7 @@ class UnsavedWorkTest : public FormTest {
   }
   void Edit() { SetWindowTextA(C("Edit2"), "changed"); }
   // A set file dropped on the window, away from the path boxes.
-  void DropOther() {
-    const std::wstring names = Wide(Path("other.nam")) + L'\0' + L'\0';
-    HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
-    auto* header = static_cast<DROPFILES*>(GlobalLock(block));
-    header->pFiles = sizeof(DROPFILES);
-    header->pt = {4, 4};
-    header->fWide = TRUE;
-    std::memcpy(header + 1, names.data(), names.size() * sizeof(wchar_t));
-    GlobalUnlock(block);
-    SendMessageW(Form(), WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
-  }
+  void DropOther() { DropOnForm(Form(), Path("other.nam")); }
   void AltF4() {
     SetForegroundWindow(Form());
     INPUT keys[4] = {};
@@ -217,7 +190,7 @@ TEST_F(UnsavedWorkTest, DontSaveGoesOnAsWithNothingUnsaved) {
     if (way == Way::Drop) {
       EXPECT_EQ(SetFileName, Path("other.nam"));
     }
-    EXPECT_EQ(Record(folder_.Dir()), Path("mine.nam")) << NameOf(way) << ": no record is written";
+    EXPECT_EQ(RecordIn(folder_.Dir()), Path("mine.nam")) << NameOf(way) << ": no record is written";
     EXPECT_EQ(ReadBytes(Path("mine.nam")), SetFileBytes("mine")) << NameOf(way);
     form_.reset();
   }
@@ -290,7 +263,7 @@ TEST_F(UnsavedWorkTest, QuitKeepsItsQuestionAndAsksToSaveOnlyWhenSomethingIsUnsa
       Press(C("Button1"));
       EXPECT_FALSE(IsWindow(form));
     }
-    EXPECT_EQ(Record(folder_.Dir()), Path("mine.nam"));
+    EXPECT_EQ(RecordIn(folder_.Dir()), Path("mine.nam"));
     form_.reset();
   }
 }
