@@ -99,9 +99,10 @@ bool IsBareName(std::string_view field) {
 
 // What a pack's field says is never a path to open: a server named there
 // would be asked for it with the teacher's credentials.
-FieldFile LocateInPack(std::string_view field) {
+FieldFile LocateInPack(const FieldText& said) {
+  const std::string_view field = said.View();
   const bool relative = IsRelativePath(field);
-  if (auto text = UnicodeFieldText(field)) {
+  if (auto text = UnicodeFieldText(said)) {
     // The pack's entries are all named in code page 932.
     if (!IsBareName(field)) return {{}, FieldPlace::Missing};
     if (auto drill = SpelledFile(AnsiToWide(StartDir) + *text)) {
@@ -125,19 +126,20 @@ FieldFile LocateInPack(std::string_view field) {
   return {std::move(path), FieldPlace::Missing};
 }
 
-bool IsPackField(std::string_view field) {
+bool IsPackField(const FieldText& field) {
   if (PackTopFolder.empty() || !PackFields) return false;
   for (const EffectSet& set : *PackFields) {
     for (const FieldText& text : set.fields) {
-      if (text.View() == field) return true;
+      if (text == field) return true;
     }
   }
   return false;
 }
 
-FieldFile Locate(std::string_view field, bool fromPack) {
-  if (fromPack) return LocateInPack(field);
-  if (auto text = UnicodeFieldText(field)) return LocateUnicodeField(field, *text);
+FieldFile Locate(const FieldText& said, bool fromPack) {
+  if (fromPack) return LocateInPack(said);
+  const std::string_view field = said.View();
+  if (auto text = UnicodeFieldText(said)) return LocateUnicodeField(field, *text);
   std::string stored = StoredPath(field);
   if (IsFile(stored)) return {std::move(stored), FieldPlace::Stored};
   const std::string_view name = NameBesideSetFile(field);
@@ -168,20 +170,19 @@ std::optional<std::string> PathInPack(std::string_view setFolder, std::string_vi
   return path;
 }
 
-FieldFile LocateFieldFile(std::string_view field) {
+FieldFile LocateFieldFile(const FieldText& field) {
   return Locate(field, IsPackField(field));
 }
 
 bool IsPackRow(int set, Field field) {
-  return !PackTopFolder.empty() && PackFields &&
-         (*PackFields)[set][field].View() == SetAt(set)[field].View();
+  return !PackTopFolder.empty() && PackFields && (*PackFields)[set][field] == SetAt(set)[field];
 }
 
 FieldFile LocateRowFile(int set, Field field) {
-  return Locate(SetAt(set)[field].View(), IsPackRow(set, field));
+  return Locate(SetAt(set)[field], IsPackRow(set, field));
 }
 
-std::string FieldFilePath(std::string_view field) {
+std::string FieldFilePath(const FieldText& field) {
   return LocateFieldFile(field).path;
 }
 

@@ -1,8 +1,5 @@
 #include "model/unicode_set_file.h"
 
-#include <map>
-#include <mutex>
-
 #include "system/ansi_text.h"
 #include "system/wide_path.h"
 
@@ -12,45 +9,35 @@ SetFileText LoadedSetFileText;
 
 namespace {
 
-// Stand-in (or a line cut to a field's length) to text, for every set file loaded: a field copied
-// from another (the template's) says the same. Rows are applied side by side.
-std::mutex textsLock;
-std::map<std::string, std::wstring>& StandInTexts() {
-  static std::map<std::string, std::wstring> texts;
-  return texts;
-}
-
 std::u16string Units(const std::wstring& text) {
   return {text.begin(), text.end()};
 }
 
-std::wstring SaidText(std::string_view field) {
+std::wstring SaidText(const FieldText& field) {
   if (auto text = UnicodeFieldText(field)) return *text;
-  return AnsiToWide(std::string(field));
+  return AnsiToWide(std::string(field.View()));
 }
 
 }  // namespace
 
 void StoreUnicodeLines(const WideLines& lines, SetTableArray& table) {
-  const std::lock_guard<std::mutex> hold(textsLock);
   for (int line = 0; line < kSetFileLines; ++line) {
     const std::u16string& units = lines[static_cast<std::size_t>(line)];
     const std::wstring text(units.begin(), units.end());
     FieldText& field = table[static_cast<std::size_t>(line / kFieldCount)]
                            .fields[static_cast<std::size_t>(line % kFieldCount)];
-    field.Assign(AnsiWithStandIns(text));
     const auto spelled = AnsiSpelling(text);
-    if (!spelled || spelled->size() > FieldText::kMaxBytes) {
-      StandInTexts()[std::string(field.View())] = text;
+    if (spelled && spelled->size() <= FieldText::kMaxBytes) {
+      field.Assign(*spelled);
+    } else {
+      field.AssignSaid(AnsiWithStandIns(text), units);
     }
   }
 }
 
-std::optional<std::wstring> UnicodeFieldText(std::string_view field) {
-  const std::lock_guard<std::mutex> hold(textsLock);
-  const auto found = StandInTexts().find(std::string(field));
-  if (found == StandInTexts().end()) return std::nullopt;
-  return found->second;
+std::optional<std::wstring> UnicodeFieldText(const FieldText& field) {
+  if (field.Said().empty()) return std::nullopt;
+  return std::wstring(field.Said().begin(), field.Said().end());
 }
 
 std::string EncodeLoadedSetFile(const SetTableArray& table) {
@@ -62,7 +49,7 @@ std::string EncodeUnicodeTable(const SetTableArray& table, SetFileText text) {
   for (int line = 0; line < kSetFileLines; ++line) {
     const FieldText& field = table[static_cast<std::size_t>(line / kFieldCount)]
                                  .fields[static_cast<std::size_t>(line % kFieldCount)];
-    lines[static_cast<std::size_t>(line)] = Units(SaidText(field.View()));
+    lines[static_cast<std::size_t>(line)] = Units(SaidText(field));
   }
   return EncodeUnicodeSetFile(lines, text.encoding, text.mark);
 }
@@ -70,7 +57,7 @@ std::string EncodeUnicodeTable(const SetTableArray& table, SetFileText text) {
 bool SaysWhatCodePage932CannotSpell(const SetTableArray& table) {
   for (const EffectSet& set : table) {
     for (const FieldText& field : set.fields) {
-      if (UnicodeFieldText(field.View())) return true;
+      if (!field.Said().empty()) return true;
     }
   }
   return false;

@@ -19,14 +19,14 @@ struct SetFileText {
 extern SetFileText LoadedSetFileText;
 
 // Each line into its field in code page 932, "?" standing in for what it
-// cannot spell, so that the field names no file as it stands. Such a line's
-// own text is kept (and a line too long for a field): the field says it for as long as it holds
-// that stand-in. Nothing is looked up on the disk: a field is spelled for Windows where it is used
-// (see LocateFieldFile).
+// cannot spell, so that the bytes name no file as they stand. Such a line
+// (and one too long for a field) goes into its field whole beside them.
+// Nothing is looked up on the disk: a field is spelled for Windows where it is
+// used (see LocateFieldFile).
 void StoreUnicodeLines(const WideLines& lines, SetTableArray& table);
 
-// The text a field holding a stand-in says; nothing for any other field.
-std::optional<std::wstring> UnicodeFieldText(std::string_view field);
+// The text a field says where its bytes do not hold it; nothing for any other.
+std::optional<std::wstring> UnicodeFieldText(const FieldText& field);
 
 // The table as a set file in LoadedSetFileText's encoding (not Ansi).
 std::string EncodeLoadedSetFile(const SetTableArray& table);

@@ -310,7 +310,8 @@ void TForm1::FormCreate() {
 // The boxes are Unicode: bytes that are no valid Shift-JIS (a lead byte left
 // alone by the 255-byte cut) would not come back out of them as they went in.
 // So the change handlers stand aside and the shown bytes themselves are
-// stored; only the zero-byte cut changes a field.
+// stored; only the zero-byte cut changes a field (and a field's own text
+// stays with it).
 void TForm1::ShowSet(int n) {
   for (int f = 0; f < kFieldCount; ++f) {
     std::string_view field = SetAt(n).fields[f].View();
@@ -318,7 +319,7 @@ void TForm1::ShowSet(int n) {
     showingSet_ = true;
     SetTextA(Control(kFieldBoxes[f]), shown);
     showingSet_ = false;
-    StoreFieldText(static_cast<Field>(f), shown);
+    if (shown.size() != field.size()) StoreFieldText(static_cast<Field>(f), shown);
   }
   MarkMissingFiles();
 }

@@ -241,7 +241,7 @@ TEST_F(PackTest, APackSavedOnOnePcAppliesEveryRowOnAnother) {
   EXPECT_EQ(ReadBytes(otherDrill_ + "batu1.wav"), test::MidiBytes());
   EXPECT_EQ(ReadBytes(otherDrill_ + "batu1.bmp"), test::BitmapBytes(5, 3));
   EXPECT_EQ(ReadBytes(otherDrill_ + "mascot.bmp"), test::BitmapBytes(3, 5));
-  EXPECT_EQ(LocateFieldFile(SetAt(7)[Field::CorrectImage].View()).place, FieldPlace::BesideSetFile);
+  EXPECT_EQ(LocateFieldFile(SetAt(7)[Field::CorrectImage]).place, FieldPlace::BesideSetFile);
   EXPECT_EQ(SetAt(1)[Field::CorrectImage].View(), "seikai.bmp") << "the drill's own stays";
 }
 
@@ -265,7 +265,7 @@ TEST_F(PackTest, APackKeepsOneFolderWhateverItsSpellingAndReusesItWhileUnchanged
     SetFileName = pack;
     ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded) << pack;
     folders.push_back(SetFileFolder);
-    EXPECT_EQ(ReadBytes(FieldFilePath(SetAt(1)[Field::CorrectImage].View())),
+    EXPECT_EQ(ReadBytes(FieldFilePath(SetAt(1)[Field::CorrectImage])),
               pack == second ? "two" : "one");
   }
   EXPECT_EQ(FilesIn(PacksFolder()).size(), 2u) << "one folder per pack";
@@ -274,7 +274,7 @@ TEST_F(PackTest, APackKeepsOneFolderWhateverItsSpellingAndReusesItWhileUnchanged
   EXPECT_EQ(folders[3], folders[0]);
 
   // A file held open as a playing sound holds it: unchanged, it is not written.
-  const std::string unpacked = FieldFilePath(SetAt(1)[Field::CorrectImage].View());
+  const std::string unpacked = FieldFilePath(SetAt(1)[Field::CorrectImage]);
   HANDLE playing = CreateFileA(unpacked.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(playing, INVALID_HANDLE_VALUE);
@@ -310,7 +310,7 @@ TEST_F(PackTest, APackSavedAgainGetsANewFolderAndTheOldOneGoesOnceUnheld) {
   SetFileName = pack;
   ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
   EXPECT_NE(SetFileFolder, before);
-  EXPECT_EQ(ReadBytes(FieldFilePath(SetAt(1)[Field::CorrectImage].View())), "changed");
+  EXPECT_EQ(ReadBytes(FieldFilePath(SetAt(1)[Field::CorrectImage])), "changed");
   EXPECT_TRUE(FileExists(before)) << "held until the new one took its place";
   for (const std::string& next : {other, pack}) {
     SetFileName = next;
@@ -544,7 +544,7 @@ TEST_F(PackTest, AnExplorerZipOfASetFolderOpensTheSameWay) {
   EXPECT_EQ(SetAt(1)[Field::SetName].View(), "3-2");
   for (int row = 0; row < 5; ++row) {
     SCOPED_TRACE(row);
-    const FieldFile found = LocateFieldFile(SetAt(1)[kMedia[row]].View());
+    const FieldFile found = LocateFieldFile(SetAt(1)[kMedia[row]]);
     EXPECT_EQ(found.place, FieldPlace::BesideSetFile);
     EXPECT_EQ(ReadBytes(found.path),
               ReadBytes(test::TestMedia("packs\\explorer-row" + std::to_string(row) + ".bin")));
@@ -598,7 +598,7 @@ TEST_F(PackTest, HostileNamesWriteNothingAnywhere) {
     EXPECT_EQ(SetAt(1)[Field::SetName].View(), "hostile");
     EXPECT_EQ(AllFiles(SetFileFolder), std::vector<std::string>{});
     for (Field field : kMedia) {
-      EXPECT_EQ(LocateFieldFile(SetAt(1)[field].View()).place, FieldPlace::Missing);
+      EXPECT_EQ(LocateFieldFile(SetAt(1)[field]).place, FieldPlace::Missing);
     }
     EXPECT_FALSE(ApplyCurrentSet());
   }
@@ -904,7 +904,7 @@ TEST_F(PackTest, AReceivedPacksFieldsReachNothingOutsideIt) {
                       {Field::NormalImage, FieldPlace::BesideSetFile}};
   for (const Row& row : rows) {
     SCOPED_TRACE(static_cast<int>(row.field));
-    const FieldFile found = LocateFieldFile(SetAt(1)[row.field].View());
+    const FieldFile found = LocateFieldFile(SetAt(1)[row.field]);
     EXPECT_EQ(found.place, row.place) << found.path;
     if (row.place == FieldPlace::BesideSetFile) {
       EXPECT_EQ(found.path.rfind(PackTopFolder, 0), 0u);
@@ -979,7 +979,7 @@ TEST_F(PackTest, AReceivedPacksAbsoluteFieldsNameOnlyWhatThePackHolds) {
     SCOPED_TRACE(cases[i].field);
     const auto [set, field] = rows[i];
     EXPECT_EQ(SetAt(set)[field].View(), cases[i].field) << "the text stays";
-    const FieldFile found = LocateFieldFile(SetAt(set)[field].View());
+    const FieldFile found = LocateFieldFile(SetAt(set)[field]);
     if (cases[i].inPack) {
       EXPECT_EQ(found.place, FieldPlace::BesideSetFile);
       EXPECT_EQ(found.path.rfind(PackTopFolder, 0), 0u) << found.path;
@@ -1053,7 +1053,7 @@ TEST_F(PackTest, EntriesAreFoundByTheirNamesInEitherEncodingAndAnyCase) {
                                                 {Field::NormalImage, "wide neko"}};
   for (const auto& [field, content] : rows) {
     SCOPED_TRACE(static_cast<int>(field));
-    const FieldFile found = LocateFieldFile(SetAt(1)[field].View());
+    const FieldFile found = LocateFieldFile(SetAt(1)[field]);
     EXPECT_EQ(found.place, content ? FieldPlace::BesideSetFile : FieldPlace::Missing);
     if (content) {
       EXPECT_EQ(ReadBytes(found.path), content);
@@ -1148,7 +1148,7 @@ TEST_P(PackEncodingTest, APacksSetFileIsReadInAnyEncoding) {
   MoveToTheOtherPc();
   ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
   EXPECT_EQ(SetAt(1)[Field::SetName].View(), Ansi(L"ねこのセット"));
-  const FieldFile found = LocateFieldFile(SetAt(1)[Field::CorrectImage].View());
+  const FieldFile found = LocateFieldFile(SetAt(1)[Field::CorrectImage]);
   EXPECT_EQ(found.place, FieldPlace::BesideSetFile);
   EXPECT_EQ(ReadBytes(found.path), test::BitmapBytes(2, 2));
 }
@@ -1197,7 +1197,7 @@ TEST_F(PackTest, APackOfAUnicodeSetFileLosesNothing) {
     std::optional<TemporaryFolder> files;
     ASSERT_EQ(window ? LoadSetOrPack() : LoadSetOrPackForSet(1, std::chrono::seconds(10), files),
               LoadOutcome::Loaded);
-    EXPECT_EQ(UnicodeFieldText(SetAt(1)[Field::SetName].View()), title);
+    EXPECT_EQ(UnicodeFieldText(SetAt(1)[Field::SetName]), title);
     for (Field field : {Field::CorrectImage, Field::CorrectSound}) {
       EXPECT_EQ(LocateRowFile(1, field).place, FieldPlace::BesideSetFile) << SetAt(1)[field].View();
     }
@@ -1213,7 +1213,7 @@ TEST_F(PackTest, APackOfAUnicodeSetFileLosesNothing) {
   ASSERT_EQ(SetFileName, again);
   EXPECT_NE(ReadBytes(again).find(test::Utf8Bytes(title)), std::string::npos);
   ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
-  EXPECT_EQ(UnicodeFieldText(SetAt(1)[Field::SetName].View()), title);
+  EXPECT_EQ(UnicodeFieldText(SetAt(1)[Field::SetName]), title);
   EXPECT_EQ(ReadBytes(LocateRowFile(1, Field::CorrectSound).path), wave);
 }
 

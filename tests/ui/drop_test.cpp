@@ -205,7 +205,7 @@ TEST_F(DropTest, APackDroppedOnTheWindowOpensWithItsFiles) {
   EXPECT_EQ(Box(0), "3-2");
   EXPECT_TRUE(IsWindowEnabled(Form())) << "the window answers again";
   for (int f = 1; f < kFieldCount; ++f) {
-    const std::string found = FieldFilePath(SetAt(1).fields[f].View());
+    const std::string found = FieldFilePath(SetAt(1).fields[f]);
     EXPECT_EQ(found.rfind(appData + "\\efxtune\\packs\\", 0), 0u) << found;
     EXPECT_EQ(ReadBytes(found),
               ReadBytes(TestMedia("packs\\explorer-row" + std::to_string(f - 1) + ".bin")));
