@@ -7,9 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "controls/media_fixtures.h"
 #include "form_actions.h"
 #include "model/effect_set.h"
 #include "model/set_file.h"
+#include "model/set_file_codec.h"
+#include "support/unicode_text.h"
 #include "ui/guide_text.h"
 
 namespace efx::test {
@@ -202,6 +205,31 @@ TEST_F(ApplyTest, CopiesTheFilesOfTheSetTheSelectorLeadsToNeverOutsideTheTable) 
     }
     EXPECT_EQ(GetFocus(), C("SpinEdit1"));
   }
+}
+
+// 🐱.wav and 🐶.wav both read "??.wav" in code page 932: each set applies its
+// own file, and a save writes both back as the file said them.
+TEST_F(ApplyTest, TwoNamesCodePage932CannotSpellApplyAndSaveAsThemselves) {
+  const std::string cat = WaveBytes(60), dog = WaveBytes(70);
+  ASSERT_TRUE(WriteBytesW(Wide(folder_.Dir()) + L"\U0001F431.wav", cat));
+  ASSERT_TRUE(WriteBytesW(Wide(folder_.Dir()) + L"\U0001F436.wav", dog));
+  std::wstring text;
+  for (int line = 0; line < kSetFileLines; ++line) {
+    if (line == kFieldCount + 2) text += L"\U0001F431.wav";
+    if (line == 2 * kFieldCount + 2) text += L"\U0001F436.wav";
+    text += L"\r\n";
+  }
+  const std::string bytes = Utf8Bytes(text);
+  WriteBytes(Path("pets.nam"), bytes);
+  OpenWithRecord(Path("pets.nam"));
+  for (const auto& [set, sound] : {std::pair{1, cat}, std::pair{2, dog}, std::pair{1, cat}}) {
+    form_->SpinEdit1.SetValue(set);
+    PressGlyph(C("SpeedButton1"));
+    EXPECT_TRUE(ReadBytes(Path("maru1.wav")) == sound) << "set " << set;
+  }
+  PressAndChoose(C("Button10"), Path("again"));
+  ASSERT_EQ(AnsiTextOf(C("Edit1")), Path("again.nam"));
+  EXPECT_TRUE(ReadBytes(Path("again.nam")) == bytes);
 }
 
 TEST_F(CommandTest, QuitQuestionIsAWarningCentredOnTheScreenWithOkAndCancel) {
