@@ -102,18 +102,25 @@ bool IsBareName(std::string_view field) {
 FieldFile LocateInPack(const FieldText& said) {
   const std::string_view field = said.View();
   const bool relative = IsRelativePath(field);
+  const std::string_view folder(SetFileFolder);
+  const std::string_view inTop = folder.rfind(PackTopFolder, 0) == 0
+                                     ? folder.substr(PackTopFolder.size())
+                                     : std::string_view();
   if (auto text = UnicodeFieldText(said)) {
-    // The pack's entries are all named in code page 932.
-    if (!IsBareName(field)) return {{}, FieldPlace::Missing};
+    // Spelled through the pack's own folder, then as one of the drill's own.
+    const std::optional<std::wstring> inPack =
+        WidePathInPack(AnsiToWide(std::string(inTop)), WideNameInPack(field, *text));
+    if (inPack) {
+      if (auto found = SpelledFile(AnsiToWide(PackTopFolder) + *inPack)) {
+        return {std::move(*found), FieldPlace::BesideSetFile};
+      }
+    }
+    if (!relative || !IsBareName(field)) return {{}, FieldPlace::Missing};
     if (auto drill = SpelledFile(AnsiToWide(StartDir) + *text)) {
       return {std::move(*drill), FieldPlace::Stored};
     }
     return {PathInFolder(StartDir, field), FieldPlace::Missing};
   }
-  const std::string_view folder(SetFileFolder);
-  const std::string_view inTop = folder.rfind(PackTopFolder, 0) == 0
-                                     ? folder.substr(PackTopFolder.size())
-                                     : std::string_view();
   const std::optional<std::string> inPack =
       PathInPack(inTop, relative ? field : field.substr(FolderPart(field).size()));
   std::string path = inPack ? PackTopFolder + *inPack : std::string();
@@ -168,6 +175,33 @@ std::optional<std::string> PathInPack(std::string_view setFolder, std::string_vi
   for (std::string_view name : names) path.append(path.empty() ? "" : "\\").append(name);
   if (!SafeEntryPath(path, false)) return std::nullopt;
   return path;
+}
+
+std::optional<std::wstring> WidePathInPack(std::wstring_view setFolder, std::wstring_view field) {
+  std::vector<std::wstring_view> names;
+  for (std::wstring_view part : {setFolder, field}) {
+    std::size_t start = 0;
+    for (std::size_t at = 0; at <= part.size(); ++at) {
+      if (at < part.size() && part[at] != L'\\' && part[at] != L'/') continue;
+      const std::wstring_view name = part.substr(start, at - start);
+      start = at + 1;
+      if (name.find(L':') != std::wstring_view::npos) return std::nullopt;
+      if (name == L"..") {
+        if (names.empty()) return std::nullopt;
+        names.pop_back();
+      } else if (!name.empty() && name != L".") {
+        names.push_back(name);
+      }
+    }
+  }
+  if (names.empty()) return std::nullopt;
+  std::wstring path;
+  for (std::wstring_view name : names) path.append(path.empty() ? L"" : L"\\").append(name);
+  return path;
+}
+
+std::wstring WideNameInPack(std::string_view field, const std::wstring& text) {
+  return WideNameBesideSetFile(field, text);
 }
 
 FieldFile LocateFieldFile(const FieldText& field) {

@@ -62,6 +62,15 @@ bool IsPackRow(int set, Field field);
 // entry's name (a drive, a stream, a device).
 std::optional<std::string> PathInPack(std::string_view setFolder, std::string_view field);
 
+// The same on a field's own text, where code page 932 cannot spell it: the
+// names of setFolder then field, joined by "\\". Nothing when it climbs above
+// the top or a name holds a ":".
+std::optional<std::wstring> WidePathInPack(std::wstring_view setFolder, std::wstring_view field);
+
+// What a pack's field names inside it: a relative one as it says, an absolute
+// one by its file name (field: its bytes; text: what it says).
+std::wstring WideNameInPack(std::string_view field, const std::wstring& text);
+
 // The path to open for a field: where it is found, else where it is stored.
 std::string FieldFilePath(const FieldText& field);
 std::string RowFilePath(int set, Field field);

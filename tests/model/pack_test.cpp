@@ -1217,6 +1217,49 @@ TEST_F(PackTest, APackOfAUnicodeSetFileLosesNothing) {
   EXPECT_EQ(ReadBytes(LocateRowFile(1, Field::CorrectSound).path), wave);
 }
 
+// A zip whose names code page 932 cannot spell (UTF-8, as Windows writes
+// them), its set file in UTF-8: each such name is found through the pack's own
+// folder, in folders of any name, before a file of that name in the drill's.
+TEST_F(PackTest, NamesCodePage932CannotSpellAreFoundThroughThePacksOwnFolder) {
+  const std::wstring cat = L"\U0001F431.wav";
+  std::wstring setFile = L"template\r\n\r\n\r\n\r\n\r\n\r\n";
+  std::vector<test::ZipItem> items;
+  std::vector<std::string> sounds;
+  for (const test::HardName& hard : test::kHardNames) {
+    const std::wstring folder = test::Wide(hard.bytes);
+    sounds.push_back(test::WaveBytes(40 + static_cast<int>(sounds.size())));
+    setFile += folder + L"\r\n\r\n" + folder + L"\\" + cat + L"\r\n\r\n\r\n\r\n";
+    items.push_back(
+        {test::Utf8Bytes(L"set/" + folder + L"/" + cat), sounds.back(), ZipMethod::Deflate, true});
+  }
+  // A bare name, which the drill has too, and one absolute as on the maker's PC.
+  sounds.push_back(test::WaveBytes(90));
+  setFile += L"bare\r\n\r\n" + cat + L"\r\n\r\n\r\n\r\n";
+  setFile += L"whole\r\n\r\nD:\\\u5148\u751f\\" + cat + L"\r\n\r\n\r\n\r\n";
+  items.push_back({test::Utf8Bytes(L"set/" + cat), sounds.back(), ZipMethod::Deflate, true});
+  items.push_back({"set/set.nam", test::Utf8Bytes(setFile)});
+  SetFileName = ReceivedPack(items);
+  MoveToTheOtherPc();
+  ASSERT_TRUE(test::WriteBytesW(test::Wide(otherDrill_) + cat, "the drill's cat"));
+  const int sets = static_cast<int>(sounds.size()) + 1;
+  for (const bool window : {true, false}) {
+    for (int set = 1; set <= sets; ++set) {
+      SCOPED_TRACE(std::string(window ? "window" : "/apply") + ", set " + std::to_string(set));
+      std::optional<TemporaryFolder> files;
+      ASSERT_EQ(
+          window ? LoadSetOrPack() : LoadSetOrPackForSet(set, std::chrono::seconds(10), files),
+          LoadOutcome::Loaded);
+      const FieldFile found = LocateRowFile(set, Field::CorrectSound);
+      EXPECT_EQ(found.place, FieldPlace::BesideSetFile);
+      const std::string& sound = set == sets ? sounds.back() : sounds[set - 1];
+      EXPECT_TRUE(ReadBytes(found.path) == sound);
+      CurrentSet = set;
+      ApplyCurrentSet();
+      EXPECT_TRUE(ReadBytes(otherDrill_ + "maru1.wav") == sound);
+    }
+  }
+}
+
 // A full disk for real, in a folder of 251 bytes too, where a temporary name
 // of the short form cannot be had beside the pack: the old pack stays whole.
 TEST_F(PackTest, AFullDiskKeepsTheOldPackWholeInAFolderOfAnyDepth) {
