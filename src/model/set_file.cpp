@@ -152,11 +152,19 @@ SetFileOpen LoadSetFileWithin(std::chrono::milliseconds openLimit) {
 
 void SaveSetFile(const std::string& path) {
   SetFileName = path;
-  const bool ansi = LoadedSetFileText.encoding == SetFileEncoding::Ansi;
-  if (path.size() > kMaxNameBytes || !MayReplaceFile(path) ||
-      !WriteThenReplace(path, ansi ? EncodeSetFile(SetTable) : EncodeLoadedSetFile(SetTable))) {
-    SetFileName = kSaveFailed;
+  SetFileText text = LoadedSetFileText;
+  // Code page 932 would lose a field: UTF-8 with its mark keeps it, and every editor reads it.
+  if (text.encoding == SetFileEncoding::Ansi && SaysWhatCodePage932CannotSpell(SetTable)) {
+    text = {SetFileEncoding::Utf8, true};
   }
+  const bool ansi = text.encoding == SetFileEncoding::Ansi;
+  if (path.size() > kMaxNameBytes || !MayReplaceFile(path) ||
+      !WriteThenReplace(path,
+                        ansi ? EncodeSetFile(SetTable) : EncodeUnicodeTable(SetTable, text))) {
+    SetFileName = kSaveFailed;
+    return;
+  }
+  LoadedSetFileText = text;
 }
 
 }  // namespace efx

@@ -13,12 +13,17 @@ std::u16string Units(const std::wstring& text) {
   return {text.begin(), text.end()};
 }
 
-std::wstring SaidText(const FieldText& field) {
+}  // namespace
+
+std::wstring FieldSays(const FieldText& field) {
   if (auto text = UnicodeFieldText(field)) return *text;
   return AnsiToWide(std::string(field.View()));
 }
 
-}  // namespace
+void StoreFieldSaid(Field field, const std::wstring& text) {
+  if (const auto spelled = AnsiSpelling(text)) return StoreFieldText(field, *spelled);
+  SetAt(CurrentSet)[field].AssignSaid(AnsiWithStandIns(text), Units(text));
+}
 
 void StoreUnicodeLines(const WideLines& lines, SetTableArray& table) {
   for (int line = 0; line < kSetFileLines; ++line) {
@@ -49,7 +54,7 @@ std::string EncodeUnicodeTable(const SetTableArray& table, SetFileText text) {
   for (int line = 0; line < kSetFileLines; ++line) {
     const FieldText& field = table[static_cast<std::size_t>(line / kFieldCount)]
                                  .fields[static_cast<std::size_t>(line % kFieldCount)];
-    lines[static_cast<std::size_t>(line)] = Units(SaidText(field));
+    lines[static_cast<std::size_t>(line)] = Units(FieldSays(field));
   }
   return EncodeUnicodeSetFile(lines, text.encoding, text.mark);
 }

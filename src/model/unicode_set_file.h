@@ -28,6 +28,14 @@ void StoreUnicodeLines(const WideLines& lines, SetTableArray& table);
 // The text a field says where its bytes do not hold it; nothing for any other.
 std::optional<std::wstring> UnicodeFieldText(const FieldText& field);
 
+// The text a field says, whole.
+std::wstring FieldSays(const FieldText& field);
+
+// What the teacher typed or dropped into a field of set CurrentSet, every
+// character kept: as code page 932 spells it, cut to 255 bytes; where it
+// cannot spell it, "?" standing in and the text itself beside.
+void StoreFieldSaid(Field field, const std::wstring& text);
+
 // The table as a set file in LoadedSetFileText's encoding (not Ansi).
 std::string EncodeLoadedSetFile(const SetTableArray& table);
 

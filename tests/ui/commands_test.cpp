@@ -232,6 +232,35 @@ TEST_F(ApplyTest, TwoNamesCodePage932CannotSpellApplyAndSaveAsThemselves) {
   EXPECT_TRUE(ReadBytes(Path("again.nam")) == bytes);
 }
 
+// The boxes show what the file says, whatever code page 932 spells; what the
+// teacher types is kept whole, and a Shift-JIS set file that can no longer
+// spell it is saved in UTF-8 with its mark.
+TEST_F(CommandTest, BoxesShowAndKeepTextCodePage932CannotSpell) {
+  const std::wstring cafe = L"Caf\u00e9 \U0001F3B5";
+  WriteBytes(Path("cafe.nam"),
+             Utf8Bytes(L"template\r\n\r\n\r\n\r\n\r\n\r\n" + cafe + L"\r\n\U0001F431.wav\r\n"));
+  OpenWithRecord(Path("cafe.nam"));
+  for (int set : {1, 2, 1}) {
+    form_->SpinEdit1.SetValue(set);
+    EXPECT_EQ(TextOf(C("Edit2")), set == 1 ? cafe : L"") << "set " << set;
+    EXPECT_EQ(TextOf(C("Edit3")), set == 1 ? L"\U0001F431.wav" : L"") << "set " << set;
+  }
+
+  WriteBytes(Path("sjis.nam"), SetFileBytes());
+  PressAndChoose(C("Button4"), Path("sjis.nam"));
+  ASSERT_EQ(AnsiTextOf(C("Edit1")), Path("sjis.nam"));
+  SetWindowTextW(C("Edit2"), cafe.c_str());
+  form_->SpinEdit1.SetValue(2);
+  form_->SpinEdit1.SetValue(1);
+  EXPECT_EQ(TextOf(C("Edit2")), cafe);
+  PressAndChoose(C("Button10"), Path("sjis.nam"));
+  ASSERT_EQ(AnsiTextOf(C("Edit1")), Path("sjis.nam"));
+  const std::string saved = ReadBytes(Path("sjis.nam"));
+  EXPECT_EQ(saved.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_NE(saved.find("\r\n" + Utf8Bytes(cafe) + "\r\n"), std::string::npos);
+  EXPECT_NE(saved.find(Utf8Bytes(Wide(FileField(20, 5)))), std::string::npos);
+}
+
 TEST_F(CommandTest, QuitQuestionIsAWarningCentredOnTheScreenWithOkAndCancel) {
   struct Seen {
     std::wstring caption, text, ok, cancel;
