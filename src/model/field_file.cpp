@@ -9,7 +9,6 @@
 #include "archive/zip_name.h"
 #include "model/drill_file_names.h"
 #include "model/start_dir.h"
-#include "model/unicode_set_file.h"
 #include "system/ansi_path.h"
 #include "system/ansi_text.h"
 #include "system/file_identity.h"
@@ -77,6 +76,12 @@ FieldFile LocateUnicodeField(std::string_view field, const std::wstring& text) {
   return {StoredPath(field), FieldPlace::Missing};
 }
 
+// What a field says where its bytes do not hold it.
+std::optional<std::wstring> OwnText(const FieldText& field) {
+  if (field.Said().empty()) return std::nullopt;
+  return std::wstring(field.Said().begin(), field.Said().end());
+}
+
 // The names between "\" and "/", walked by character.
 std::vector<std::string_view> NamesIn(std::string_view path) {
   std::vector<std::string_view> names;
@@ -106,7 +111,7 @@ FieldFile LocateInPack(const FieldText& said) {
   const std::string_view inTop = folder.rfind(PackTopFolder, 0) == 0
                                      ? folder.substr(PackTopFolder.size())
                                      : std::string_view();
-  if (auto text = UnicodeFieldText(said)) {
+  if (auto text = OwnText(said)) {
     // Spelled through the pack's own folder, then as one of the drill's own.
     const std::optional<std::wstring> inPack =
         WidePathInPack(AnsiToWide(std::string(inTop)), WideNameInPack(field, *text));
@@ -146,7 +151,7 @@ bool IsPackField(const FieldText& field) {
 FieldFile Locate(const FieldText& said, bool fromPack) {
   if (fromPack) return LocateInPack(said);
   const std::string_view field = said.View();
-  if (auto text = UnicodeFieldText(said)) return LocateUnicodeField(field, *text);
+  if (auto text = OwnText(said)) return LocateUnicodeField(field, *text);
   std::string stored = StoredPath(field);
   if (IsFile(stored)) return {std::move(stored), FieldPlace::Stored};
   const std::string_view name = NameBesideSetFile(field);

@@ -1,3 +1,4 @@
+// Set file room: the rarity weights of both readings, on code page 932's tables.
 #include "model/japanese_text.h"
 
 #include <cstddef>

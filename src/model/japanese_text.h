@@ -1,3 +1,4 @@
+// Set file room: how rare a text reads as UTF-8 and as Shift-JIS, to tell which a file is.
 #pragma once
 // How much bytes read as a Japanese teacher's text, as UTF-8 and as Shift-JIS:
 // what tells a UTF-8 file without a mark from one in code page 932. OS-free.

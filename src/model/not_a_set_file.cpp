@@ -1,4 +1,4 @@
-// Reading the start of a file named as a set file, to tell whether it is one.
+// Set file room: reading the start of a file named as a set file, to tell whether it is one.
 #include "model/not_a_set_file.h"
 
 #include <windows.h>

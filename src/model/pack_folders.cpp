@@ -1,3 +1,4 @@
+// Packs room: the folders' records, holds and removals, never through a link.
 #include "model/pack_folders.h"
 
 #include <charconv>

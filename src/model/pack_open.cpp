@@ -1,3 +1,4 @@
+// Packs room: reading a pack's entries, choosing those its sets name and writing them.
 #include "model/pack_open.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Packs room: planning, checking and writing a pack beside the old one.
 #include "model/pack_save.h"
 
 #include <windows.h>
@@ -143,11 +144,8 @@ std::string SetFileEntryName(const std::string& packPath) {
 // Code page 932 as Explorer's readers expect, unless a field needs more: then
 // UTF-8 with its mark, which the pack's reader reads, so that no field is lost.
 std::string EncodePackSetFile(const SetTableArray& table) {
-  if (LoadedSetFileText.encoding == SetFileEncoding::Ansi &&
-      !SaysWhatCodePage932CannotSpell(table)) {
-    return EncodeSetFile(table);
-  }
-  return EncodeUnicodeTable(table, {SetFileEncoding::Utf8, true});
+  const bool ansi = LoadedSetFileText.encoding == SetFileEncoding::Ansi;
+  return EncodeTable(table, ansi ? SavedText(table, {}) : SetFileText{SetFileEncoding::Utf8, true});
 }
 
 // Counts what is read for the progress shown, and ends the save at a cancel.

@@ -1,3 +1,4 @@
+// Set file room: loading and saving the set file on disk, through Win32 file access.
 #include "model/set_file.h"
 
 #include <windows.h>
@@ -152,15 +153,9 @@ SetFileOpen LoadSetFileWithin(std::chrono::milliseconds openLimit) {
 
 void SaveSetFile(const std::string& path) {
   SetFileName = path;
-  SetFileText text = LoadedSetFileText;
-  // Code page 932 would lose a field: UTF-8 with its mark keeps it, and every editor reads it.
-  if (text.encoding == SetFileEncoding::Ansi && SaysWhatCodePage932CannotSpell(SetTable)) {
-    text = {SetFileEncoding::Utf8, true};
-  }
-  const bool ansi = text.encoding == SetFileEncoding::Ansi;
+  const SetFileText text = SavedText(SetTable, LoadedSetFileText);
   if (path.size() > kMaxNameBytes || !MayReplaceFile(path) ||
-      !WriteThenReplace(path,
-                        ansi ? EncodeSetFile(SetTable) : EncodeUnicodeTable(SetTable, text))) {
+      !WriteThenReplace(path, EncodeTable(SetTable, text))) {
     SetFileName = kSaveFailed;
     return;
   }

@@ -1,3 +1,4 @@
+// Set file room: the set file on disk, its one reader and one writer whatever its encoding.
 #pragma once
 // The set file on disk (Win32 file access).
 #include <chrono>

@@ -1,3 +1,4 @@
+// Packs room: a set file or a pack opened and taken into the table.
 #include "model/set_loading.h"
 
 #include <windows.h>

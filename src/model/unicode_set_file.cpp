@@ -1,5 +1,7 @@
+// Set file room: lines into fields with their own text, and every field's text back into lines.
 #include "model/unicode_set_file.h"
 
+#include "model/set_file_codec.h"
 #include "system/ansi_text.h"
 #include "system/wide_path.h"
 
@@ -45,11 +47,15 @@ std::optional<std::wstring> UnicodeFieldText(const FieldText& field) {
   return std::wstring(field.Said().begin(), field.Said().end());
 }
 
-std::string EncodeLoadedSetFile(const SetTableArray& table) {
-  return EncodeUnicodeTable(table, LoadedSetFileText);
+SetFileText SavedText(const SetTableArray& table, SetFileText read) {
+  if (read.encoding == SetFileEncoding::Ansi && SaysWhatCodePage932CannotSpell(table)) {
+    return {SetFileEncoding::Utf8, true};
+  }
+  return read;
 }
 
-std::string EncodeUnicodeTable(const SetTableArray& table, SetFileText text) {
+std::string EncodeTable(const SetTableArray& table, SetFileText text) {
+  if (text.encoding == SetFileEncoding::Ansi) return EncodeSetFile(table);
   WideLines lines;
   for (int line = 0; line < kSetFileLines; ++line) {
     const FieldText& field = table[static_cast<std::size_t>(line / kFieldCount)]

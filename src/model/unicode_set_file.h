@@ -1,3 +1,4 @@
+// Set file room: where a field's own text lives, and the table as a set file in any encoding.
 #pragma once
 // The lines of a set file saved as UTF-8 or UTF-16 (Notepad) turned into the
 // code-page-932 fields the rest of the program works with, and back.
@@ -36,11 +37,14 @@ std::wstring FieldSays(const FieldText& field);
 // cannot spell it, "?" standing in and the text itself beside.
 void StoreFieldSaid(Field field, const std::wstring& text);
 
-// The table as a set file in LoadedSetFileText's encoding (not Ansi).
-std::string EncodeLoadedSetFile(const SetTableArray& table);
+// The encoding a set file read in `read` is saved in, on the disk or in a
+// pack: the same, unless code page 932 cannot spell a field of the table:
+// then UTF-8 with its mark.
+SetFileText SavedText(const SetTableArray& table, SetFileText read);
 
-// The table as a set file in a Unicode encoding, every field as it says.
-std::string EncodeUnicodeTable(const SetTableArray& table, SetFileText text);
+// The table as a set file in the given encoding, every field as it says
+// (in code page 932: its bytes). Every save of a set file writes it so.
+std::string EncodeTable(const SetTableArray& table, SetFileText text);
 
 // Whether a field of the table says what code page 932 cannot spell.
 bool SaysWhatCodePage932CannotSpell(const SetTableArray& table);
