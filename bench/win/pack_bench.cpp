@@ -25,7 +25,7 @@
 #include "model/field_file.h"
 #include "model/pack_open.h"
 #include "model/pack_save.h"
-#include "model/set_file.h"
+#include "setfile/set_file.h"
 #include "model/set_loading.h"
 #include "model/start_dir.h"
 #include "ui/controls/application.h"

@@ -12,7 +12,7 @@
 #include "media/media_kind.h"
 #include "media/media_size.h"
 #include "model/field_file.h"
-#include "model/set_file.h"
+#include "setfile/set_file.h"
 #include "model/start_dir.h"
 #include "system/ansi_path.h"
 #include "system/ansi_text.h"

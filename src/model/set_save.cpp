@@ -9,7 +9,7 @@
 #include "model/effect_set.h"
 #include "model/field_file.h"
 #include "model/media_names.h"
-#include "model/set_file.h"
+#include "setfile/set_file.h"
 #include "system/ansi_path.h"
 #include "system/app_error.h"
 

@@ -12,7 +12,7 @@
 #include "archive/thread_start.h"
 #include "model/apply_set.h"
 #include "model/effect_set.h"
-#include "model/set_file.h"
+#include "setfile/set_file.h"
 #include "model/set_loading.h"
 #include "startup/last_file_record.h"
 #include "startup/startup.h"

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "model/pack_open.h"
-#include "model/set_file.h"
+#include "setfile/set_file.h"
 #include "model/table_saved.h"
-#include "model/unicode_set_file.h"
+#include "setfile/unicode_set_file.h"
 #include "startup/last_file_record.h"
 #include "startup/startup.h"
 #include "system/ansi_text.h"

@@ -5,7 +5,7 @@
 #include "model/effect_set.h"
 #include "model/field_file.h"
 #include "model/start_dir.h"
-#include "model/unicode_set_file.h"
+#include "setfile/unicode_set_file.h"
 #include "system/ansi_text.h"
 #include "ui/controls/dropped_file.h"
 #include "ui/controls/edit_colour.h"

@@ -6,7 +6,7 @@
 #include "model/pack_open.h"
 #include "model/pack_save.h"
 #include "model/set_loading.h"
-#include "model/unicode_set_file.h"
+#include "setfile/unicode_set_file.h"
 #include "system/ansi_text.h"
 #include "ui/controls/error_report.h"
 #include "ui/controls/warning_dialog.h"

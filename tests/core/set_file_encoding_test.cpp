@@ -1,4 +1,4 @@
-#include "model/set_file_encoding.h"
+#include "setfile/set_file_encoding.h"
 
 #include <gtest/gtest.h>
 

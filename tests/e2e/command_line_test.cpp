@@ -15,7 +15,7 @@
 #include "controls/media_fixtures.h"
 #include "e2e/remote_form1.h"
 #include "e2e/remote_ui.h"
-#include "model/set_file_codec.h"
+#include "setfile/set_file_codec.h"
 #include "support/ansi_wide.h"
 #include "support/blocking_disk.h"
 #include "support/broken_pipe_file.h"

@@ -11,8 +11,8 @@
 
 #include "model/apply_set.h"
 #include "model/effect_set.h"
-#include "model/set_file.h"
-#include "model/set_file_codec.h"
+#include "setfile/set_file.h"
+#include "setfile/set_file_codec.h"
 #include "model/set_loading.h"
 #include "model/start_dir.h"
 #include "support/hard_names.h"

@@ -10,8 +10,8 @@
 #include "controls/media_fixtures.h"
 #include "form_actions.h"
 #include "model/effect_set.h"
-#include "model/set_file.h"
-#include "model/set_file_codec.h"
+#include "setfile/set_file.h"
+#include "setfile/set_file_codec.h"
 #include "support/unicode_text.h"
 #include "ui/guide_text.h"
 

@@ -14,7 +14,7 @@
 #include "media_checks.h"
 #include "model/effect_set.h"
 #include "model/field_file.h"
-#include "model/set_file.h"
+#include "setfile/set_file.h"
 #include "support/test_media.h"
 #include "system/app_error.h"
 

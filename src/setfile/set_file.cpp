@@ -1,5 +1,5 @@
 // Set file room: loading and saving the set file on disk, through Win32 file access.
-#include "model/set_file.h"
+#include "setfile/set_file.h"
 
 #include <windows.h>
 
@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "model/set_file_codec.h"
-#include "model/set_file_encoding.h"
-#include "model/unicode_set_file.h"
+#include "setfile/set_file_codec.h"
+#include "setfile/set_file_encoding.h"
+#include "setfile/unicode_set_file.h"
 #include "system/file_handle.h"
 #include "system/app_error.h"
 #include "system/replace_file.h"

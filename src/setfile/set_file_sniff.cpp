@@ -1,5 +1,5 @@
 // Set file room: the first bytes of a set file against a picture's, sound's or zip's.
-#include "model/set_file_sniff.h"
+#include "setfile/set_file_sniff.h"
 
 #include "media/media_kind.h"
 

@@ -1,5 +1,5 @@
 // Set file room: the rarity weights of both readings, on code page 932's tables.
-#include "model/japanese_text.h"
+#include "setfile/japanese_text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -7,7 +7,7 @@
 namespace efx {
 namespace {
 
-#include "model/cp932_tables.inc"
+#include "setfile/cp932_tables.inc"
 
 template <std::size_t N>
 bool Bit(const std::uint64_t (&table)[N], std::uint32_t n) {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "model/effect_set.h"
-#include "model/set_file_encoding.h"
+#include "setfile/set_file_encoding.h"
 
 namespace efx {
 

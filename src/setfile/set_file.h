@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "model/effect_set.h"
-#include "model/set_file_encoding.h"
-#include "model/unicode_set_file.h"
+#include "setfile/set_file_encoding.h"
+#include "setfile/unicode_set_file.h"
 
 namespace efx {
 

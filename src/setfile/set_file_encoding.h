@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/japanese_text.h"
-#include "model/set_file_codec.h"
+#include "setfile/japanese_text.h"
+#include "setfile/set_file_codec.h"
 
 namespace efx {
 

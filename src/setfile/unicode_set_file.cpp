@@ -1,7 +1,7 @@
 // Set file room: lines into fields with their own text, and every field's text back into lines.
-#include "model/unicode_set_file.h"
+#include "setfile/unicode_set_file.h"
 
-#include "model/set_file_codec.h"
+#include "setfile/set_file_codec.h"
 #include "system/ansi_text.h"
 #include "system/wide_path.h"
 

@@ -1,5 +1,5 @@
 // Set file room: byte-order marks, UTF-8 and UTF-16 decoding, and Unicode set files written.
-#include "model/set_file_encoding.h"
+#include "setfile/set_file_encoding.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Set file room: the code-page-932 reader and writer of the 126 lines.
-#include "model/set_file_codec.h"
+#include "setfile/set_file_codec.h"
 
 #include <algorithm>
 #include <cstring>
