@@ -311,8 +311,7 @@ TEST(EncodeUnicodeSetFileTest, ReadsBackAsItWasWritten) {
   // Beside nothing but ASCII, "ø" alone would read as Shift-JIS ﾃｸ.
   WideLines alone;
   alone[0] = u"\u00f8";
-  EXPECT_EQ(EncodeUnicodeSetFile(alone, SetFileEncoding::Utf8, false).substr(0, 3),
-            "\xEF\xBB\xBF");
+  EXPECT_EQ(EncodeUnicodeSetFile(alone, SetFileEncoding::Utf8, false).substr(0, 3), "\xEF\xBB\xBF");
   WideLines ascii;
   ascii[0] = u"seikai.bmp";
   EXPECT_EQ(EncodeUnicodeSetFile(ascii, SetFileEncoding::Utf8, false).substr(0, 12),
