@@ -13,7 +13,7 @@
 #include "model/apply_set.h"
 #include "model/effect_set.h"
 #include "setfile/set_file.h"
-#include "model/set_loading.h"
+#include "pack/set_loading.h"
 #include "startup/last_file_record.h"
 #include "startup/startup.h"
 #include "system/replace_file.h"

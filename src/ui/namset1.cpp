@@ -5,7 +5,7 @@
 #include <numeric>
 #include <utility>
 
-#include "model/pack_open.h"
+#include "pack/pack_open.h"
 #include "setfile/set_file.h"
 #include "model/table_saved.h"
 #include "setfile/unicode_set_file.h"

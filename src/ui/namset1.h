@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "model/effect_set.h"
-#include "model/pack_save.h"
-#include "model/set_loading.h"
-#include "model/set_save.h"
+#include "pack/pack_save.h"
+#include "pack/set_loading.h"
+#include "pack/set_save.h"
 #include "ui/controls/file_dialog.h"
 #include "ui/controls/form_window.h"
 #include "ui/controls/media_player.h"

@@ -1,9 +1,9 @@
 // The command buttons: initialise, load, save, apply, help and quit.
 #include "model/apply_set.h"
 #include "model/effect_set.h"
-#include "model/pack_open.h"
+#include "pack/pack_open.h"
 #include "setfile/set_file.h"
-#include "model/set_save.h"
+#include "pack/set_save.h"
 #include "model/start_dir.h"
 #include "model/table_saved.h"
 #include "setfile/unicode_set_file.h"

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "model/pack_open.h"
-#include "model/pack_save.h"
-#include "model/set_loading.h"
+#include "pack/pack_open.h"
+#include "pack/pack_save.h"
+#include "pack/set_loading.h"
 #include "setfile/unicode_set_file.h"
 #include "system/ansi_text.h"
 #include "ui/controls/error_report.h"

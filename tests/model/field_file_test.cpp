@@ -13,7 +13,7 @@
 #include "model/effect_set.h"
 #include "setfile/set_file.h"
 #include "setfile/set_file_codec.h"
-#include "model/set_loading.h"
+#include "pack/set_loading.h"
 #include "model/start_dir.h"
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"

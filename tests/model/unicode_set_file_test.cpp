@@ -11,7 +11,7 @@
 #include "model/field_file.h"
 #include "setfile/set_file.h"
 #include "setfile/set_file_codec.h"
-#include "model/set_loading.h"
+#include "pack/set_loading.h"
 #include "model/start_dir.h"
 #include "system/ansi_path.h"
 #include "support/ansi_wide.h"

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "model/pack_open.h"
+#include "pack/pack_open.h"
 #include "system/folder_tree.h"
 
 namespace efx {

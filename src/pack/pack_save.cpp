@@ -1,5 +1,5 @@
 // Packs room: planning, checking and writing a pack beside the old one.
-#include "model/pack_save.h"
+#include "pack/pack_save.h"
 
 #include <windows.h>
 
@@ -16,7 +16,7 @@
 #include "media/media_size.h"
 #include "model/field_file.h"
 #include "model/media_names.h"
-#include "model/pack_open.h"
+#include "pack/pack_open.h"
 #include "setfile/set_file.h"
 #include "setfile/set_file_codec.h"
 #include "setfile/unicode_set_file.h"

@@ -1,5 +1,5 @@
 // Packs room: a set file or a pack opened and taken into the table.
-#include "model/set_loading.h"
+#include "pack/set_loading.h"
 
 #include <windows.h>
 
@@ -8,8 +8,8 @@
 
 #include "model/effect_set.h"
 #include "model/field_file.h"
-#include "model/pack_folders.h"
-#include "model/pack_open.h"
+#include "pack/pack_folders.h"
+#include "pack/pack_open.h"
 #include "setfile/set_file.h"
 #include "setfile/unicode_set_file.h"
 #include "system/file_handle.h"

@@ -1,5 +1,5 @@
 // Packs room: the pack's files copied beside the new set file and the table naming them.
-#include "model/set_save.h"
+#include "pack/set_save.h"
 
 #include <windows.h>
 

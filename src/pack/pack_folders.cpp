@@ -1,5 +1,5 @@
 // Packs room: the folders' records, holds and removals, never through a link.
-#include "model/pack_folders.h"
+#include "pack/pack_folders.h"
 
 #include <charconv>
 #include <string_view>

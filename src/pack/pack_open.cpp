@@ -1,5 +1,5 @@
 // Packs room: reading a pack's entries, choosing those its sets name and writing them.
-#include "model/pack_open.h"
+#include "pack/pack_open.h"
 
 #include <algorithm>
 #include <map>
