@@ -1256,6 +1256,11 @@ TEST_F(PackTest, NamesCodePage932CannotSpellAreFoundThroughThePacksOwnFolder) {
       CurrentSet = set;
       ApplyCurrentSet();
       EXPECT_TRUE(ReadBytes(otherDrill_ + "maru1.wav") == sound);
+      if (!files) continue;
+      // Its folder goes whole, the names code page 932 cannot spell too.
+      const std::string unpacked = files->Path();
+      files.reset();
+      EXPECT_EQ(GetFileAttributesA(unpacked.c_str()), INVALID_FILE_ATTRIBUTES) << unpacked;
     }
   }
 }
