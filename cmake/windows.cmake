@@ -13,6 +13,8 @@ endif()
 
 file(GLOB_RECURSE EFX_WIN_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/model/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/setfile/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/pack/*.cpp
   ${CMAKE_SOURCE_DIR}/src/media/*.cpp
   ${CMAKE_SOURCE_DIR}/src/startup/*.cpp
   ${CMAKE_SOURCE_DIR}/src/system/*.cpp

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Writes src/model/cp932_tables.inc: what code page 932 can spell, its first
+"""Writes src/setfile/cp932_tables.inc: what code page 932 can spell, its first
 JIS level of kanji, and its defined double-byte characters, as bitmaps taken
 from Python's cp932 codec (Microsoft's table)."""
 import pathlib
 
-OUT = pathlib.Path(__file__).resolve().parent.parent / "src/model/cp932_tables.inc"
+OUT = pathlib.Path(__file__).resolve().parent.parent / "src/setfile/cp932_tables.inc"
 LEVEL1_FIRST, LEVEL1_LAST = 0x4E00, 0x9FFF
 
 

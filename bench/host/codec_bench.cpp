@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "model/set_file_codec.h"
-#include "model/set_file_encoding.h"
+#include "setfile/set_file_codec.h"
+#include "setfile/set_file_encoding.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model/set_file_encoding.h"
+#include "setfile/set_file_encoding.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "seconds.h"
 #include "model/effect_set.h"
-#include "model/set_file.h"
+#include "setfile/set_file.h"
 
 namespace {
 

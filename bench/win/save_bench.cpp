@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "model/effect_set.h"
-#include "model/set_file.h"
+#include "setfile/set_file.h"
 #include "seconds.h"
 
 int main(int argc, char** argv) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace efx {
 
@@ -11,9 +12,17 @@ int CurrentSet = 1;
 void FieldText::Assign(std::string_view text) {
   size_ = static_cast<std::uint8_t>(std::min(text.size(), kMaxBytes));
   std::copy_n(text.data(), size_, bytes_.begin());
+  said_.clear();
 }
 
-bool IsSetIndex(int n) { return n >= 0 && n < kSetCount; }
+void FieldText::AssignSaid(std::string_view bytes, std::u16string text) {
+  Assign(bytes);
+  said_ = std::move(text);
+}
+
+bool IsSetIndex(int n) {
+  return n >= 0 && n < kSetCount;
+}
 
 EffectSet& SetAt(int n) {
   if (!IsSetIndex(n)) throw std::out_of_range("effect set number out of range");
@@ -31,14 +40,20 @@ void FillWithDefaults(SetTableArray& table) {
   table.fill(defaults);
 }
 
-void ResetAllSets() { FillWithDefaults(SetTable); }
+void ResetAllSets() {
+  FillWithDefaults(SetTable);
+}
 
-void StoreFieldText(Field field, std::string_view text) { SetAt(CurrentSet)[field].Assign(text); }
+void StoreFieldText(Field field, std::string_view text) {
+  SetAt(CurrentSet)[field].Assign(text);
+}
 
 void CopyFieldFromTemplate(Field field) {
   SetAt(CurrentSet)[field] = SetAt(kTemplateSet)[field];
 }
 
-void CopySetFromTemplate() { SetAt(CurrentSet) = SetAt(kTemplateSet); }
+void CopySetFromTemplate() {
+  SetAt(CurrentSet) = SetAt(kTemplateSet);
+}
 
 }  // namespace efx

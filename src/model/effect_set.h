@@ -10,7 +10,9 @@
 
 namespace efx {
 
-// One field: 0 to 255 bytes in the ANSI code page, never converted.
+// One field: 0 to 255 bytes in the ANSI code page, never converted. A text
+// those bytes cannot hold whole (what code page 932 cannot spell, or more than
+// 255 bytes of it) goes with them, so that no two fields ever share one.
 class FieldText {
  public:
   static constexpr std::size_t kMaxBytes = 255;
@@ -19,15 +21,23 @@ class FieldText {
   explicit FieldText(std::string_view text) { Assign(text); }
 
   // Keeps the first 255 bytes; the cut may split a double-byte character.
+  // The field then says no more than its bytes.
   void Assign(std::string_view text);
+  // bytes as Assign keeps them, standing for the whole text (UTF-16).
+  void AssignSaid(std::string_view bytes, std::u16string text);
   std::string_view View() const { return {bytes_.data(), size_}; }
   std::size_t Size() const { return size_; }
+  // The whole text where the bytes do not hold it; empty where they do.
+  const std::u16string& Said() const { return said_; }
 
-  friend bool operator==(const FieldText& a, const FieldText& b) { return a.View() == b.View(); }
+  friend bool operator==(const FieldText& a, const FieldText& b) {
+    return a.View() == b.View() && a.said_ == b.said_;
+  }
 
  private:
   std::array<char, kMaxBytes> bytes_{};
   std::uint8_t size_ = 0;
+  std::u16string said_;
 };
 
 // The order is the order of the lines in the set file and of the edit boxes.

@@ -9,7 +9,6 @@
 #include "archive/zip_name.h"
 #include "model/drill_file_names.h"
 #include "model/start_dir.h"
-#include "model/unicode_set_file.h"
 #include "system/ansi_path.h"
 #include "system/ansi_text.h"
 #include "system/file_identity.h"
@@ -77,6 +76,12 @@ FieldFile LocateUnicodeField(std::string_view field, const std::wstring& text) {
   return {StoredPath(field), FieldPlace::Missing};
 }
 
+// What a field says where its bytes do not hold it.
+std::optional<std::wstring> OwnText(const FieldText& field) {
+  if (field.Said().empty()) return std::nullopt;
+  return std::wstring(field.Said().begin(), field.Said().end());
+}
+
 // The names between "\" and "/", walked by character.
 std::vector<std::string_view> NamesIn(std::string_view path) {
   std::vector<std::string_view> names;
@@ -99,20 +104,28 @@ bool IsBareName(std::string_view field) {
 
 // What a pack's field says is never a path to open: a server named there
 // would be asked for it with the teacher's credentials.
-FieldFile LocateInPack(std::string_view field) {
+FieldFile LocateInPack(const FieldText& said) {
+  const std::string_view field = said.View();
   const bool relative = IsRelativePath(field);
-  if (auto text = UnicodeFieldText(field)) {
-    // The pack's entries are all named in code page 932.
-    if (!IsBareName(field)) return {{}, FieldPlace::Missing};
+  const std::string_view folder(SetFileFolder);
+  const std::string_view inTop = folder.rfind(PackTopFolder, 0) == 0
+                                     ? folder.substr(PackTopFolder.size())
+                                     : std::string_view();
+  if (auto text = OwnText(said)) {
+    // Spelled through the pack's own folder, then as one of the drill's own.
+    const std::optional<std::wstring> inPack =
+        WidePathInPack(AnsiToWide(std::string(inTop)), WideNameInPack(field, *text));
+    if (inPack) {
+      if (auto found = SpelledFile(AnsiToWide(PackTopFolder) + *inPack)) {
+        return {std::move(*found), FieldPlace::BesideSetFile};
+      }
+    }
+    if (!relative || !IsBareName(field)) return {{}, FieldPlace::Missing};
     if (auto drill = SpelledFile(AnsiToWide(StartDir) + *text)) {
       return {std::move(*drill), FieldPlace::Stored};
     }
     return {PathInFolder(StartDir, field), FieldPlace::Missing};
   }
-  const std::string_view folder(SetFileFolder);
-  const std::string_view inTop = folder.rfind(PackTopFolder, 0) == 0
-                                     ? folder.substr(PackTopFolder.size())
-                                     : std::string_view();
   const std::optional<std::string> inPack =
       PathInPack(inTop, relative ? field : field.substr(FolderPart(field).size()));
   std::string path = inPack ? PackTopFolder + *inPack : std::string();
@@ -125,19 +138,20 @@ FieldFile LocateInPack(std::string_view field) {
   return {std::move(path), FieldPlace::Missing};
 }
 
-bool IsPackField(std::string_view field) {
+bool IsPackField(const FieldText& field) {
   if (PackTopFolder.empty() || !PackFields) return false;
   for (const EffectSet& set : *PackFields) {
     for (const FieldText& text : set.fields) {
-      if (text.View() == field) return true;
+      if (text == field) return true;
     }
   }
   return false;
 }
 
-FieldFile Locate(std::string_view field, bool fromPack) {
-  if (fromPack) return LocateInPack(field);
-  if (auto text = UnicodeFieldText(field)) return LocateUnicodeField(field, *text);
+FieldFile Locate(const FieldText& said, bool fromPack) {
+  if (fromPack) return LocateInPack(said);
+  const std::string_view field = said.View();
+  if (auto text = OwnText(said)) return LocateUnicodeField(field, *text);
   std::string stored = StoredPath(field);
   if (IsFile(stored)) return {std::move(stored), FieldPlace::Stored};
   const std::string_view name = NameBesideSetFile(field);
@@ -168,20 +182,46 @@ std::optional<std::string> PathInPack(std::string_view setFolder, std::string_vi
   return path;
 }
 
-FieldFile LocateFieldFile(std::string_view field) {
+std::optional<std::wstring> WidePathInPack(std::wstring_view setFolder, std::wstring_view field) {
+  std::vector<std::wstring_view> names;
+  for (std::wstring_view part : {setFolder, field}) {
+    std::size_t start = 0;
+    for (std::size_t at = 0; at <= part.size(); ++at) {
+      if (at < part.size() && part[at] != L'\\' && part[at] != L'/') continue;
+      const std::wstring_view name = part.substr(start, at - start);
+      start = at + 1;
+      if (name.find(L':') != std::wstring_view::npos) return std::nullopt;
+      if (name == L"..") {
+        if (names.empty()) return std::nullopt;
+        names.pop_back();
+      } else if (!name.empty() && name != L".") {
+        names.push_back(name);
+      }
+    }
+  }
+  if (names.empty()) return std::nullopt;
+  std::wstring path;
+  for (std::wstring_view name : names) path.append(path.empty() ? L"" : L"\\").append(name);
+  return path;
+}
+
+std::wstring WideNameInPack(std::string_view field, const std::wstring& text) {
+  return WideNameBesideSetFile(field, text);
+}
+
+FieldFile LocateFieldFile(const FieldText& field) {
   return Locate(field, IsPackField(field));
 }
 
 bool IsPackRow(int set, Field field) {
-  return !PackTopFolder.empty() && PackFields &&
-         (*PackFields)[set][field].View() == SetAt(set)[field].View();
+  return !PackTopFolder.empty() && PackFields && (*PackFields)[set][field] == SetAt(set)[field];
 }
 
 FieldFile LocateRowFile(int set, Field field) {
-  return Locate(SetAt(set)[field].View(), IsPackRow(set, field));
+  return Locate(SetAt(set)[field], IsPackRow(set, field));
 }
 
-std::string FieldFilePath(std::string_view field) {
+std::string FieldFilePath(const FieldText& field) {
   return LocateFieldFile(field).path;
 }
 

@@ -42,14 +42,14 @@ struct FieldFile {
 // file name there; a file found so is never one that applying writes into
 // StartDir (a set file kept in the drill's folder must not take the last
 // apply's maru1.bmp for its own). A field that says what code page 932 cannot
-// spell (UnicodeFieldText) is looked for by what it says, and the path given
+// spell (FieldText::Said) is looked for by what it says, and the path given
 // is the file's short form. A pack's field (any row's of PackFields), absolute or
 // relative, is never opened where it says: it names a file inside the pack
 // alone (found there: BesideSetFile), a relative one at its path from the set
 // file, an absolute one by its file name beside the set file; else, a bare
 // name, one of the drill's own in StartDir; else it is Missing, with an empty
 // path when it climbs out of the pack or is absolute.
-FieldFile LocateFieldFile(std::string_view field);
+FieldFile LocateFieldFile(const FieldText& field);
 // The same for a row of SetTable: the pack's rule only while the row says
 // what the pack gave it.
 FieldFile LocateRowFile(int set, Field field);
@@ -62,8 +62,17 @@ bool IsPackRow(int set, Field field);
 // entry's name (a drive, a stream, a device).
 std::optional<std::string> PathInPack(std::string_view setFolder, std::string_view field);
 
+// The same on a field's own text, where code page 932 cannot spell it: the
+// names of setFolder then field, joined by "\\". Nothing when it climbs above
+// the top or a name holds a ":".
+std::optional<std::wstring> WidePathInPack(std::wstring_view setFolder, std::wstring_view field);
+
+// What a pack's field names inside it: a relative one as it says, an absolute
+// one by its file name (field: its bytes; text: what it says).
+std::wstring WideNameInPack(std::string_view field, const std::wstring& text);
+
 // The path to open for a field: where it is found, else where it is stored.
-std::string FieldFilePath(std::string_view field);
+std::string FieldFilePath(const FieldText& field);
 std::string RowFilePath(int set, Field field);
 
 // The folder that holds the named set file, a relative name belonging to the

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "model/set_file.h"
+#include "setfile/set_file.h"
 #include "model/start_dir.h"
 #include "system/ansi_path.h"
 #include "system/ansi_text.h"

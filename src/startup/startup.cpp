@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "model/effect_set.h"
-#include "model/set_file.h"
+#include "setfile/set_file.h"
 #include "startup/last_file_record.h"
 #include "system/ansi_path.h"
 #include "system/wide_path.h"

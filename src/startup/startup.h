@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "model/set_loading.h"
+#include "pack/set_loading.h"
 #include "model/start_dir.h"
 
 namespace efx {

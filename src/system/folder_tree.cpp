@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "system/ansi_path.h"
+#include "system/ansi_text.h"
 #include "system/wide_path.h"
 
 namespace efx {
@@ -43,8 +44,8 @@ bool MarkForRemoval(HANDLE handle) {
 // Only a handle that is the link itself is told to go. Wine opens what its
 // Unix links lead to even when asked not to, and removes that: there the
 // link stays.
-void RemoveLink(const std::string& path) {
-  HANDLE link = CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+void RemoveLink(const std::wstring& path) {
+  HANDLE link = CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                             OPEN_EXISTING, kNoFollow, nullptr);
   if (link == INVALID_HANDLE_VALUE) return;
   if (IsLink(AttributesOf(link))) MarkForRemoval(link);
@@ -52,7 +53,6 @@ void RemoveLink(const std::string& path) {
 }
 
 struct Entry {
-  std::string name;
   std::wstring wideName;
   DWORD attributes;
   std::uint64_t id;  // the file's identity on its volume
@@ -91,8 +91,8 @@ bool IsListedFile(HANDLE file, const std::wstring& folderPath, const Entry& entr
 
 // Removed through a handle on what the listing showed, never by its name
 // alone: a read-only one is made writable through that handle too.
-void RemoveFile(const std::string& path, const std::wstring& folderPath, const Entry& entry) {
-  HANDLE file = CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+void RemoveFile(const std::wstring& path, const std::wstring& folderPath, const Entry& entry) {
+  HANDLE file = CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                             kShareAll, nullptr, OPEN_EXISTING, kNoFollow, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   FILE_BASIC_INFO basic{};
@@ -109,8 +109,8 @@ void RemoveFile(const std::string& path, const std::wstring& folderPath, const E
 }
 
 // The folder's entries, read through the handle on it: under Wine a search
-// by its path is refused while the folder is open for removal. A name the
-// ANSI code page cannot spell is left out: it stays.
+// by its path is refused while the folder is open for removal. Names are
+// taken as they are, whatever the ANSI code page spells (a pack's file).
 std::vector<Entry> EntriesOf(HANDLE folder) {
   std::vector<Entry> entries;
   alignas(8) char buffer[16384];
@@ -120,9 +120,8 @@ std::vector<Entry> EntriesOf(HANDLE folder) {
     for (std::size_t offset = 0;;) {
       const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer + offset);
       std::wstring name(info->FileName, info->FileNameLength / sizeof(wchar_t));
-      const std::optional<std::string> ansi = AnsiSpelling(name);
-      if (ansi && name != L"." && name != L"..") {
-        entries.push_back({*ansi, std::move(name), info->FileAttributes,
+      if (name != L"." && name != L"..") {
+        entries.push_back({std::move(name), info->FileAttributes,
                            static_cast<std::uint64_t>(info->FileId.QuadPart)});
       }
       if (info->NextEntryOffset == 0) break;
@@ -132,13 +131,14 @@ std::vector<Entry> EntriesOf(HANDLE folder) {
   return entries;
 }
 
-void RemovePlainFolder(const std::string& path);
+void RemovePlainFolder(const std::wstring& path);
 
 // What the folder's listing calls a link is never entered.
-void RemoveContents(HANDLE held, const std::string& folder) {
+void RemoveContents(HANDLE held, const std::wstring& folder) {
   const std::wstring heldPath = FinalPathOf(held);
   for (const Entry& entry : EntriesOf(held)) {
-    const std::string path = PathInFolder(folder, entry.name);
+    const std::wstring path =
+        folder + (folder.empty() || folder.back() == L'\\' ? L"" : L"\\") + entry.wideName;
     if (IsLink(entry.attributes)) {
       RemoveLink(path);
     } else if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -151,15 +151,15 @@ void RemoveContents(HANDLE held, const std::string& folder) {
 
 // Held without FILE_SHARE_DELETE while it is emptied, so that it cannot be
 // swapped for a link meanwhile.
-void RemovePlainFolder(const std::string& path) {
+void RemovePlainFolder(const std::wstring& path) {
   HANDLE held =
-      CreateFileA(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+      CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, kNoFollow, nullptr);
   if (held == INVALID_HANDLE_VALUE) return;
   const bool plain = IsPlainFolder(held);
   if (plain) RemoveContents(held, path);
   CloseHandle(held);
-  if (plain) RemoveDirectoryA(path.c_str());
+  if (plain) RemoveDirectoryW(path.c_str());
 }
 
 // Without its "\": a handle is opened on the folder itself.
@@ -189,9 +189,9 @@ std::optional<std::string> RandomName() {
 void RemoveFolderTree(const std::string& given) {
   const std::string folder = Bare(given);
   if (IsLink(GetFileAttributesA(folder.c_str()))) {
-    RemoveLink(folder);
+    RemoveLink(AnsiToWide(folder));
   } else {
-    RemovePlainFolder(folder);
+    RemovePlainFolder(AnsiToWide(folder));
   }
 }
 
@@ -240,7 +240,7 @@ FolderHold::~FolderHold() {
 bool RemoveUnheldFolder(const std::string& given) {
   const std::string folder = Bare(given);
   if (IsLink(GetFileAttributesA(folder.c_str()))) {
-    RemoveLink(folder);
+    RemoveLink(AnsiToWide(folder));
     return true;
   }
   HANDLE whole =
@@ -248,7 +248,7 @@ bool RemoveUnheldFolder(const std::string& given) {
                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, kNoFollow, nullptr);
   if (whole == INVALID_HANDLE_VALUE) return GetLastError() != ERROR_SHARING_VIOLATION;
   if (IsPlainFolder(whole)) {
-    RemoveContents(whole, folder);
+    RemoveContents(whole, AnsiToWide(folder));
     MarkForRemoval(whole);
   }
   CloseHandle(whole);

@@ -5,9 +5,10 @@
 #include <numeric>
 #include <utility>
 
-#include "model/pack_open.h"
-#include "model/set_file.h"
+#include "pack/pack_open.h"
+#include "setfile/set_file.h"
 #include "model/table_saved.h"
+#include "setfile/unicode_set_file.h"
 #include "startup/last_file_record.h"
 #include "startup/startup.h"
 #include "system/ansi_text.h"
@@ -310,15 +311,21 @@ void TForm1::FormCreate() {
 // The boxes are Unicode: bytes that are no valid Shift-JIS (a lead byte left
 // alone by the 255-byte cut) would not come back out of them as they went in.
 // So the change handlers stand aside and the shown bytes themselves are
-// stored; only the zero-byte cut changes a field.
+// stored; only the zero-byte cut changes a field. A field whose bytes do not
+// hold its text shows the text itself.
 void TForm1::ShowSet(int n) {
   for (int f = 0; f < kFieldCount; ++f) {
-    std::string_view field = SetAt(n).fields[f].View();
+    const FieldText& text = SetAt(n).fields[f];
+    std::string_view field = text.View();
     std::string shown(field.substr(0, field.find('\0')));
     showingSet_ = true;
-    SetTextA(Control(kFieldBoxes[f]), shown);
+    if (text.Said().empty()) {
+      SetTextA(Control(kFieldBoxes[f]), shown);
+    } else {
+      SetWindowTextW(Control(kFieldBoxes[f]), FieldSays(text).c_str());
+    }
     showingSet_ = false;
-    StoreFieldText(static_cast<Field>(f), shown);
+    if (shown.size() != field.size()) StoreFieldText(static_cast<Field>(f), shown);
   }
   MarkMissingFiles();
 }
@@ -329,7 +336,7 @@ void TForm1::ShowFileName() {
 
 void TForm1::StoreEditText(Field field) {
   if (showingSet_) return;
-  StoreFieldText(field, TextA(Control(kFieldBoxes[static_cast<int>(field)])));
+  StoreFieldSaid(field, TextW(Control(kFieldBoxes[static_cast<int>(field)])));
   MarkMissingFiles();
 }
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "model/effect_set.h"
-#include "model/pack_save.h"
-#include "model/set_loading.h"
-#include "model/set_save.h"
+#include "pack/pack_save.h"
+#include "pack/set_loading.h"
+#include "pack/set_save.h"
 #include "ui/controls/file_dialog.h"
 #include "ui/controls/form_window.h"
 #include "ui/controls/media_player.h"
@@ -99,8 +99,9 @@ class TForm1 {
   void DefaultField(Field field);
   void BrowsePicture(Field field);
   void BrowseSound(Field field);
-  void StorePicture(Field field, const std::string& path);
-  void StoreSound(Field field, const std::string& path);
+  // named: the path as it is named, kept whole in the field; path: in code page 932.
+  void StorePicture(Field field, const std::wstring& named);
+  void StoreSound(Field field, const std::string& path, const std::wstring& named);
   void ShowFieldPicture(Field field);
   void PlayFieldSound(Field field);
   void MarkMissingFiles();

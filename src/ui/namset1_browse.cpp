@@ -5,6 +5,7 @@
 #include "model/effect_set.h"
 #include "model/field_file.h"
 #include "model/start_dir.h"
+#include "setfile/unicode_set_file.h"
 #include "system/ansi_text.h"
 #include "ui/controls/dropped_file.h"
 #include "ui/controls/edit_colour.h"
@@ -66,7 +67,7 @@ void TForm1::MarkMissingFiles() {
 void TForm1::ReportMissingFile(Field field) {
   const std::wstring text =
       std::wstring(FieldLabelText(field)) + L"のファイルが見つかりません。\n\n" +
-      AnsiToWide(std::string(SetAt(CurrentSet)[field].View())) +
+      FieldSays(SetAt(CurrentSet)[field]) +
       L"\n\n消したり、動かしたり、名前を変えたりしていないか、USBメモリーが差してあるか"
       L"確かめてください。";
   MessageBoxW(Handle(), text.c_str(), ApplicationTitle().c_str(), MB_OK | MB_ICONWARNING);
@@ -78,23 +79,23 @@ void TForm1::ListenToPathBoxes() {
 
 void TForm1::BrowsePicture(Field field) {
   std::optional<std::string> path = OpenPictureDialog1.Execute(Handle());
-  if (path) StorePicture(field, *path);
+  if (path) StorePicture(field, OpenPictureDialog1.LastFile());
 }
 
 void TForm1::BrowseSound(Field field) {
   std::optional<std::string> path = OpenDialog1.Execute(Handle());
-  if (path) StoreSound(field, *path);
+  if (path) StoreSound(field, *path, OpenDialog1.LastFile());
 }
 
-void TForm1::StorePicture(Field field, const std::string& path) {
-  StoreFieldText(field, path);
+void TForm1::StorePicture(Field field, const std::wstring& named) {
+  StoreFieldSaid(field, named);
   ShowSet(CurrentSet);
 }
 
 // A sound that cannot be opened ends here, its path already stored and the
 // box not yet refreshed.
-void TForm1::StoreSound(Field field, const std::string& path) {
-  StoreFieldText(field, path);
+void TForm1::StoreSound(Field field, const std::string& path, const std::wstring& named) {
+  StoreFieldSaid(field, named);
   MediaPlayer1.OpenAndPlay(path);  // the whole path, not the stored cut
   ShowSet(CurrentSet);
 }
@@ -123,9 +124,9 @@ void TForm1::FormDropFiles(HDROP drop) {
   for (const PathBox& box : kPathBoxes) {
     if (target != Control(box.box)) continue;
     if (box.sound) {
-      StoreSound(box.field, dropped->path);
+      StoreSound(box.field, dropped->path, dropped->named);
     } else {
-      StorePicture(box.field, dropped->path);
+      StorePicture(box.field, dropped->named);
     }
     return;
   }

@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "model/pack_open.h"
-#include "model/pack_save.h"
-#include "model/set_loading.h"
+#include "pack/pack_open.h"
+#include "pack/pack_save.h"
+#include "pack/set_loading.h"
+#include "setfile/unicode_set_file.h"
 #include "system/ansi_text.h"
 #include "ui/controls/error_report.h"
 #include "ui/controls/warning_dialog.h"
@@ -67,7 +68,7 @@ std::wstring RowLines(const std::vector<FieldRow>& rows) {
   for (std::size_t i = 0; i < rows.size() && i < kMostRowsNamed; ++i) {
     const FieldRow& row = rows[i];
     lines += L"\nセット" + std::to_wstring(row.set) + L" " + FieldLabelText(row.field) + L": " +
-             AnsiToWide(SetAt(row.set)[row.field].View());
+             FieldSays(SetAt(row.set)[row.field]);
   }
   if (rows.size() > kMostRowsNamed) {
     lines += L"\nほか " + std::to_wstring(rows.size() - kMostRowsNamed) + L" か所";

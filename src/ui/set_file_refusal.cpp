@@ -1,7 +1,7 @@
 // A picture, a sound or a zip chosen or dropped as a set file is refused.
 #include "ui/set_file_refusal.h"
 
-#include "model/not_a_set_file.h"
+#include "setfile/not_a_set_file.h"
 #include "system/ansi_text.h"
 #include "ui/controls/error_report.h"
 

@@ -1,4 +1,4 @@
-#include "model/set_file_codec.h"
+#include "setfile/set_file_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "model/set_file_encoding.h"
+#include "setfile/set_file_encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +130,17 @@ std::vector<BothWaysCase> BothWaysCases() {
       {"DrillPath", kUtf8Path, kSjisPath},
       {"Sofuto", kUtf8Name, "\x83\\\x83t\x83g\x95\\"},  // ソフト表
       {"Pi", "\xE5\x86\x86\xE5\x91\xA8\xE7\x8E\x87\xCF\x80",
-       "\x89~\x8E\xFC\x97\xA6\x83\xCE"},                                  // 円周率π
+       "\x89~\x8E\xFC\x97\xA6\x83\xCE"},  // 円周率π
+      // A math teacher's Greek letters beside digits, marks and spaces, and
+      // a name with a letter code page 932 lacks.
+      {"PiWithSpace", "\xE5\x86\x86\xE5\x91\xA8\xE7\x8E\x87 \xCF\x80",
+       "\x89~\x8E\xFC\x97\xA6 \x83\xCE"},                                 // 円周率 π
+      {"TwoPi", "2\xCF\x80", "2\x83\xCE"},                                // 2π
+      {"Theta", "\xCE\xB8=30\xC2\xB0", "\x83\xC6=30\x81\x8B"},            // θ=30°
+      {"AlphaPlusBeta", "\xCE\xB1+\xCE\xB2", "\x83\xBF+\x83\xC0"},        // α+β
+      {"ThreeAlpha", "3\xCE\xB1", "3\x83\xBF"},                           // 3α
+      {"Ohm", "100\xCE\xA9", "100\x83\xB6"},                              // 100Ω
+      {"UmlautName", "\xC3\xA4.wav", {}},                                 // ä.wav
       {"Greek", "\xCE\xB1\xCE\xB2\xCE\xB3", "\x83\xBF\x83\xC0\x83\xC1"},  // αβγ
       {"Cyrillic", "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0",
        "\x84M\x84\x80\x84\x83\x84{\x84r\x84p"},  // Москва
@@ -279,7 +289,8 @@ TEST(EncodeUnicodeSetFileTest, ReadsBackAsItWasWritten) {
   const Case cases[] = {
       {SetFileEncoding::Utf8, false, u"Caf\u00e9 \U0001F3B5 \u2014 \u301c", false},
       {SetFileEncoding::Utf8, true, u"Caf\u00e9", true},
-      {SetFileEncoding::Utf8, false, u"\u00f8", true},
+      // Read on the whole: the last line's 凜子 is no Shift-JIS.
+      {SetFileEncoding::Utf8, false, u"\u00f8", false},
       {SetFileEncoding::Utf16Le, false, u"\U0001F3B5\u8868", true},
       {SetFileEncoding::Utf16Be, true, u"\U0001F3B5\u8868", true},
   };
@@ -297,6 +308,10 @@ TEST(EncodeUnicodeSetFileTest, ReadsBackAsItWasWritten) {
     EXPECT_EQ(decoder.Marked(), c.marked);
     EXPECT_TRUE(decoder.Lines() == lines);
   }
+  // Beside nothing but ASCII, "ø" alone would read as Shift-JIS ﾃｸ.
+  WideLines alone;
+  alone[0] = u"\u00f8";
+  EXPECT_EQ(EncodeUnicodeSetFile(alone, SetFileEncoding::Utf8, false).substr(0, 3), "\xEF\xBB\xBF");
   WideLines ascii;
   ascii[0] = u"seikai.bmp";
   EXPECT_EQ(EncodeUnicodeSetFile(ascii, SetFileEncoding::Utf8, false).substr(0, 12),

@@ -15,6 +15,7 @@
 #include "controls/media_fixtures.h"
 #include "e2e/remote_form1.h"
 #include "e2e/remote_ui.h"
+#include "setfile/set_file_codec.h"
 #include "support/ansi_wide.h"
 #include "support/blocking_disk.h"
 #include "support/broken_pipe_file.h"
@@ -558,6 +559,34 @@ TEST_F(ApplyCommandTest, AUnicodeNameWithNoSpellingKeepsItsRowsOldFile) {
   ASSERT_TRUE(outcome.ended);
   EXPECT_EQ(outcome.code, 1u);
   ExpectApplied(drill_, {true, false, true, true, true});
+}
+
+// 🐱.wav and 🐶.wav both read "??.wav" in code page 932: each set applies its own.
+TEST_F(ApplyCommandTest, TwoNamesCodePage932CannotSpellApplyEachItsOwnFile) {
+  const std::wstring cat = Wide(media_) + L"\U0001F431.wav";
+  const std::wstring dog = Wide(media_) + L"\U0001F436.wav";
+  const std::string dogBytes = WaveBytes(250);
+  ASSERT_TRUE(CopyFileW(Wide(sources_[1]).c_str(), cat.c_str(), FALSE));
+  ASSERT_TRUE(WriteBytesW(dog, dogBytes));
+  std::wstring text;
+  const std::wstring all = Wide(SetFileBytes());
+  std::size_t start = 0;
+  for (int line = 0; line < kSetFileLines; ++line) {
+    const std::size_t end = all.find(L"\r\n", start);
+    const int set = line / kFieldCount;
+    const bool sound = line % kFieldCount == static_cast<int>(Field::CorrectSound);
+    text += sound && set == 3 ? cat : sound && set == 4 ? dog : all.substr(start, end - start);
+    text += L"\r\n";
+    start = end + 2;
+  }
+  WriteBytes(setFile_, SavedAs(TextEncoding::Utf8, text));
+  Outcome outcome = RunToEnd(L"/apply 3 " + Quoted(setFile_), drill_);
+  ASSERT_TRUE(outcome.ended);
+  EXPECT_EQ(outcome.code, 0u);
+  ExpectApplied(drill_, {true, true, true, true, true});
+  outcome = RunToEnd(L"/apply 4 " + Quoted(setFile_), drill_);
+  ASSERT_TRUE(outcome.ended);
+  EXPECT_TRUE(ReadBytes(drill_ + "maru1.wav") == dogBytes);
 }
 
 // A Shift-JIS set file that names them: none is taken for UTF-8. Nothing

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/set_file_codec.h"
-#include "model/set_file_encoding.h"
+#include "setfile/set_file_codec.h"
+#include "setfile/set_file_encoding.h"
 
 namespace {
 

@@ -379,7 +379,8 @@ TEST_F(ApplySetTest, FieldFilePathPutsRelativePathsInStartDirAndLeavesFullOnesAl
       {"\\\\server\\share\\b.wav", "\\\\server\\share\\b.wav"},
       {"\\" + hard + ".mid", "\\" + hard + ".mid"},
   };
-  for (const auto& [field, expected] : cases) EXPECT_EQ(FieldFilePath(field), expected) << field;
+  for (const auto& [field, expected] : cases)
+    EXPECT_EQ(FieldFilePath(FieldText(field)), expected) << field;
 }
 
 // StartDir, the source folder and the sources' names all of one hard name;

@@ -11,9 +11,9 @@
 
 #include "model/apply_set.h"
 #include "model/effect_set.h"
-#include "model/set_file.h"
-#include "model/set_file_codec.h"
-#include "model/set_loading.h"
+#include "setfile/set_file.h"
+#include "setfile/set_file_codec.h"
+#include "pack/set_loading.h"
 #include "model/start_dir.h"
 #include "support/hard_names.h"
 #include "support/scratch_folder.h"
@@ -34,7 +34,7 @@ struct Located {
 void ExpectLocated(const std::vector<Located>& cases) {
   for (const Located& c : cases) {
     SCOPED_TRACE(c.field);
-    const FieldFile found = LocateFieldFile(c.field);
+    const FieldFile found = LocateFieldFile(FieldText(c.field));
     EXPECT_EQ(found.path, c.path);
     EXPECT_EQ(found.place, c.place);
   }
@@ -89,7 +89,7 @@ TEST_F(FieldFileTest, EachFieldIsFoundWhereTheRuleSays) {
       {"", drill_, FieldPlace::Missing},
   };
   ExpectLocated(cases);
-  for (const Located& c : cases) EXPECT_EQ(FieldFilePath(c.field), c.path) << c.field;
+  for (const Located& c : cases) EXPECT_EQ(FieldFilePath(FieldText(c.field)), c.path) << c.field;
 }
 
 // The carried folder as a pack unpacked, its set file one folder deep: its
@@ -133,8 +133,8 @@ TEST_F(FieldFileTest, APacksRelativeFieldsAreFoundInsideThePackAlone) {
 TEST_F(FieldFileTest, NothingIsFoundBesideASetFileBeforeOneIsLoaded) {
   WriteBytes(carried_ + "neko.jpg", "carried neko");
   SetFileFolder.clear();
-  EXPECT_EQ(LocateFieldFile("neko.jpg").place, FieldPlace::Missing);
-  EXPECT_EQ(LocateFieldFile(teacher_ + "neko.jpg").place, FieldPlace::Missing);
+  EXPECT_EQ(LocateFieldFile(FieldText("neko.jpg")).place, FieldPlace::Missing);
+  EXPECT_EQ(LocateFieldFile(FieldText(teacher_ + "neko.jpg")).place, FieldPlace::Missing);
 }
 
 // A set file kept in the drill's folder: its missing files must not be taken
@@ -154,14 +154,14 @@ TEST_F(FieldFileTest, TheFilesApplyWroteAreNeverFoundForAMissingOne) {
     SetFileFolder = spelling;
     for (const std::string& field : fields) {
       SCOPED_TRACE(spelling + " " + field);
-      const FieldFile found = LocateFieldFile(field);
+      const FieldFile found = LocateFieldFile(FieldText(field));
       EXPECT_EQ(found.place, FieldPlace::Missing);
       EXPECT_EQ(found.path, field);
     }
   }
   // Stored where it is, it is that file.
-  EXPECT_EQ(LocateFieldFile(drill_ + "maru1.bmp").place, FieldPlace::Stored);
-  EXPECT_EQ(LocateFieldFile("maru1.bmp").place, FieldPlace::Stored);
+  EXPECT_EQ(LocateFieldFile(FieldText(drill_ + "maru1.bmp")).place, FieldPlace::Stored);
+  EXPECT_EQ(LocateFieldFile(FieldText("maru1.bmp")).place, FieldPlace::Stored);
 }
 
 TEST_F(FieldFileTest, ApplyTakesMovedFilesFromBesideTheSetFileAndRewritesNothing) {
@@ -213,7 +213,7 @@ TEST_P(FieldFileHardNameTest, HardNamesAreFoundBesideASetFileInAFolderOfThatName
   };
   for (const auto& [field, path] : cases) {
     SCOPED_TRACE(field);
-    const FieldFile found = LocateFieldFile(field);
+    const FieldFile found = LocateFieldFile(FieldText(field));
     EXPECT_EQ(found.place, FieldPlace::BesideSetFile);
     EXPECT_EQ(found.path, path);
   }

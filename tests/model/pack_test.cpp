@@ -19,14 +19,14 @@
 #include "model/apply_set.h"
 #include "model/effect_set.h"
 #include "model/field_file.h"
-#include "model/pack_open.h"
-#include "model/pack_save.h"
-#include "model/set_file.h"
-#include "model/set_file_codec.h"
-#include "model/set_loading.h"
-#include "model/set_save.h"
+#include "pack/pack_open.h"
+#include "pack/pack_save.h"
+#include "setfile/set_file.h"
+#include "setfile/set_file_codec.h"
+#include "pack/set_loading.h"
+#include "pack/set_save.h"
 #include "model/start_dir.h"
-#include "model/unicode_set_file.h"
+#include "setfile/unicode_set_file.h"
 #include "support/ansi_wide.h"
 #include "support/blocking_disk.h"
 #include "support/full_disk.h"
@@ -241,7 +241,7 @@ TEST_F(PackTest, APackSavedOnOnePcAppliesEveryRowOnAnother) {
   EXPECT_EQ(ReadBytes(otherDrill_ + "batu1.wav"), test::MidiBytes());
   EXPECT_EQ(ReadBytes(otherDrill_ + "batu1.bmp"), test::BitmapBytes(5, 3));
   EXPECT_EQ(ReadBytes(otherDrill_ + "mascot.bmp"), test::BitmapBytes(3, 5));
-  EXPECT_EQ(LocateFieldFile(SetAt(7)[Field::CorrectImage].View()).place, FieldPlace::BesideSetFile);
+  EXPECT_EQ(LocateFieldFile(SetAt(7)[Field::CorrectImage]).place, FieldPlace::BesideSetFile);
   EXPECT_EQ(SetAt(1)[Field::CorrectImage].View(), "seikai.bmp") << "the drill's own stays";
 }
 
@@ -265,7 +265,7 @@ TEST_F(PackTest, APackKeepsOneFolderWhateverItsSpellingAndReusesItWhileUnchanged
     SetFileName = pack;
     ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded) << pack;
     folders.push_back(SetFileFolder);
-    EXPECT_EQ(ReadBytes(FieldFilePath(SetAt(1)[Field::CorrectImage].View())),
+    EXPECT_EQ(ReadBytes(FieldFilePath(SetAt(1)[Field::CorrectImage])),
               pack == second ? "two" : "one");
   }
   EXPECT_EQ(FilesIn(PacksFolder()).size(), 2u) << "one folder per pack";
@@ -274,7 +274,7 @@ TEST_F(PackTest, APackKeepsOneFolderWhateverItsSpellingAndReusesItWhileUnchanged
   EXPECT_EQ(folders[3], folders[0]);
 
   // A file held open as a playing sound holds it: unchanged, it is not written.
-  const std::string unpacked = FieldFilePath(SetAt(1)[Field::CorrectImage].View());
+  const std::string unpacked = FieldFilePath(SetAt(1)[Field::CorrectImage]);
   HANDLE playing = CreateFileA(unpacked.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(playing, INVALID_HANDLE_VALUE);
@@ -310,7 +310,7 @@ TEST_F(PackTest, APackSavedAgainGetsANewFolderAndTheOldOneGoesOnceUnheld) {
   SetFileName = pack;
   ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
   EXPECT_NE(SetFileFolder, before);
-  EXPECT_EQ(ReadBytes(FieldFilePath(SetAt(1)[Field::CorrectImage].View())), "changed");
+  EXPECT_EQ(ReadBytes(FieldFilePath(SetAt(1)[Field::CorrectImage])), "changed");
   EXPECT_TRUE(FileExists(before)) << "held until the new one took its place";
   for (const std::string& next : {other, pack}) {
     SetFileName = next;
@@ -544,7 +544,7 @@ TEST_F(PackTest, AnExplorerZipOfASetFolderOpensTheSameWay) {
   EXPECT_EQ(SetAt(1)[Field::SetName].View(), "3-2");
   for (int row = 0; row < 5; ++row) {
     SCOPED_TRACE(row);
-    const FieldFile found = LocateFieldFile(SetAt(1)[kMedia[row]].View());
+    const FieldFile found = LocateFieldFile(SetAt(1)[kMedia[row]]);
     EXPECT_EQ(found.place, FieldPlace::BesideSetFile);
     EXPECT_EQ(ReadBytes(found.path),
               ReadBytes(test::TestMedia("packs\\explorer-row" + std::to_string(row) + ".bin")));
@@ -598,7 +598,7 @@ TEST_F(PackTest, HostileNamesWriteNothingAnywhere) {
     EXPECT_EQ(SetAt(1)[Field::SetName].View(), "hostile");
     EXPECT_EQ(AllFiles(SetFileFolder), std::vector<std::string>{});
     for (Field field : kMedia) {
-      EXPECT_EQ(LocateFieldFile(SetAt(1)[field].View()).place, FieldPlace::Missing);
+      EXPECT_EQ(LocateFieldFile(SetAt(1)[field]).place, FieldPlace::Missing);
     }
     EXPECT_FALSE(ApplyCurrentSet());
   }
@@ -904,7 +904,7 @@ TEST_F(PackTest, AReceivedPacksFieldsReachNothingOutsideIt) {
                       {Field::NormalImage, FieldPlace::BesideSetFile}};
   for (const Row& row : rows) {
     SCOPED_TRACE(static_cast<int>(row.field));
-    const FieldFile found = LocateFieldFile(SetAt(1)[row.field].View());
+    const FieldFile found = LocateFieldFile(SetAt(1)[row.field]);
     EXPECT_EQ(found.place, row.place) << found.path;
     if (row.place == FieldPlace::BesideSetFile) {
       EXPECT_EQ(found.path.rfind(PackTopFolder, 0), 0u);
@@ -979,7 +979,7 @@ TEST_F(PackTest, AReceivedPacksAbsoluteFieldsNameOnlyWhatThePackHolds) {
     SCOPED_TRACE(cases[i].field);
     const auto [set, field] = rows[i];
     EXPECT_EQ(SetAt(set)[field].View(), cases[i].field) << "the text stays";
-    const FieldFile found = LocateFieldFile(SetAt(set)[field].View());
+    const FieldFile found = LocateFieldFile(SetAt(set)[field]);
     if (cases[i].inPack) {
       EXPECT_EQ(found.place, FieldPlace::BesideSetFile);
       EXPECT_EQ(found.path.rfind(PackTopFolder, 0), 0u) << found.path;
@@ -1053,7 +1053,7 @@ TEST_F(PackTest, EntriesAreFoundByTheirNamesInEitherEncodingAndAnyCase) {
                                                 {Field::NormalImage, "wide neko"}};
   for (const auto& [field, content] : rows) {
     SCOPED_TRACE(static_cast<int>(field));
-    const FieldFile found = LocateFieldFile(SetAt(1)[field].View());
+    const FieldFile found = LocateFieldFile(SetAt(1)[field]);
     EXPECT_EQ(found.place, content ? FieldPlace::BesideSetFile : FieldPlace::Missing);
     if (content) {
       EXPECT_EQ(ReadBytes(found.path), content);
@@ -1148,7 +1148,7 @@ TEST_P(PackEncodingTest, APacksSetFileIsReadInAnyEncoding) {
   MoveToTheOtherPc();
   ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
   EXPECT_EQ(SetAt(1)[Field::SetName].View(), Ansi(L"ねこのセット"));
-  const FieldFile found = LocateFieldFile(SetAt(1)[Field::CorrectImage].View());
+  const FieldFile found = LocateFieldFile(SetAt(1)[Field::CorrectImage]);
   EXPECT_EQ(found.place, FieldPlace::BesideSetFile);
   EXPECT_EQ(ReadBytes(found.path), test::BitmapBytes(2, 2));
 }
@@ -1197,7 +1197,7 @@ TEST_F(PackTest, APackOfAUnicodeSetFileLosesNothing) {
     std::optional<TemporaryFolder> files;
     ASSERT_EQ(window ? LoadSetOrPack() : LoadSetOrPackForSet(1, std::chrono::seconds(10), files),
               LoadOutcome::Loaded);
-    EXPECT_EQ(UnicodeFieldText(SetAt(1)[Field::SetName].View()), title);
+    EXPECT_EQ(UnicodeFieldText(SetAt(1)[Field::SetName]), title);
     for (Field field : {Field::CorrectImage, Field::CorrectSound}) {
       EXPECT_EQ(LocateRowFile(1, field).place, FieldPlace::BesideSetFile) << SetAt(1)[field].View();
     }
@@ -1213,8 +1213,56 @@ TEST_F(PackTest, APackOfAUnicodeSetFileLosesNothing) {
   ASSERT_EQ(SetFileName, again);
   EXPECT_NE(ReadBytes(again).find(test::Utf8Bytes(title)), std::string::npos);
   ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
-  EXPECT_EQ(UnicodeFieldText(SetAt(1)[Field::SetName].View()), title);
+  EXPECT_EQ(UnicodeFieldText(SetAt(1)[Field::SetName]), title);
   EXPECT_EQ(ReadBytes(LocateRowFile(1, Field::CorrectSound).path), wave);
+}
+
+// A zip whose names code page 932 cannot spell (UTF-8, as Windows writes
+// them), its set file in UTF-8: each such name is found through the pack's own
+// folder, in folders of any name, before a file of that name in the drill's.
+TEST_F(PackTest, NamesCodePage932CannotSpellAreFoundThroughThePacksOwnFolder) {
+  const std::wstring cat = L"\U0001F431.wav";
+  std::wstring setFile = L"template\r\n\r\n\r\n\r\n\r\n\r\n";
+  std::vector<test::ZipItem> items;
+  std::vector<std::string> sounds;
+  for (const test::HardName& hard : test::kHardNames) {
+    const std::wstring folder = test::Wide(hard.bytes);
+    sounds.push_back(test::WaveBytes(40 + static_cast<int>(sounds.size())));
+    setFile += folder + L"\r\n\r\n" + folder + L"\\" + cat + L"\r\n\r\n\r\n\r\n";
+    items.push_back(
+        {test::Utf8Bytes(L"set/" + folder + L"/" + cat), sounds.back(), ZipMethod::Deflate, true});
+  }
+  // A bare name, which the drill has too, and one absolute as on the maker's PC.
+  sounds.push_back(test::WaveBytes(90));
+  setFile += L"bare\r\n\r\n" + cat + L"\r\n\r\n\r\n\r\n";
+  setFile += L"whole\r\n\r\nD:\\\u5148\u751f\\" + cat + L"\r\n\r\n\r\n\r\n";
+  items.push_back({test::Utf8Bytes(L"set/" + cat), sounds.back(), ZipMethod::Deflate, true});
+  items.push_back({"set/set.nam", test::Utf8Bytes(setFile)});
+  SetFileName = ReceivedPack(items);
+  MoveToTheOtherPc();
+  ASSERT_TRUE(test::WriteBytesW(test::Wide(otherDrill_) + cat, "the drill's cat"));
+  const int sets = static_cast<int>(sounds.size()) + 1;
+  for (const bool window : {true, false}) {
+    for (int set = 1; set <= sets; ++set) {
+      SCOPED_TRACE(std::string(window ? "window" : "/apply") + ", set " + std::to_string(set));
+      std::optional<TemporaryFolder> files;
+      ASSERT_EQ(
+          window ? LoadSetOrPack() : LoadSetOrPackForSet(set, std::chrono::seconds(10), files),
+          LoadOutcome::Loaded);
+      const FieldFile found = LocateRowFile(set, Field::CorrectSound);
+      EXPECT_EQ(found.place, FieldPlace::BesideSetFile);
+      const std::string& sound = set == sets ? sounds.back() : sounds[set - 1];
+      EXPECT_TRUE(ReadBytes(found.path) == sound);
+      CurrentSet = set;
+      ApplyCurrentSet();
+      EXPECT_TRUE(ReadBytes(otherDrill_ + "maru1.wav") == sound);
+      if (!files) continue;
+      // Its folder goes whole, the names code page 932 cannot spell too.
+      const std::string unpacked = files->Path();
+      files.reset();
+      EXPECT_EQ(GetFileAttributesA(unpacked.c_str()), INVALID_FILE_ATTRIBUTES) << unpacked;
+    }
+  }
 }
 
 // A full disk for real, in a folder of 251 bytes too, where a temporary name

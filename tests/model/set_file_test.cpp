@@ -1,4 +1,4 @@
-#include "model/set_file.h"
+#include "setfile/set_file.h"
 
 #include <windows.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "model/effect_set.h"
-#include "model/set_file_codec.h"
+#include "setfile/set_file_codec.h"
 #include "support/broken_pipe_file.h"
 #include "support/file_call_trace.h"
 #include "support/full_disk.h"

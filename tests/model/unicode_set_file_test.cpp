@@ -5,11 +5,13 @@
 
 #include <string>
 
+#include "controls/media_fixtures.h"
+#include "model/apply_set.h"
 #include "model/effect_set.h"
 #include "model/field_file.h"
-#include "model/set_file.h"
-#include "model/set_file_codec.h"
-#include "model/set_loading.h"
+#include "setfile/set_file.h"
+#include "setfile/set_file_codec.h"
+#include "pack/set_loading.h"
 #include "model/start_dir.h"
 #include "system/ansi_path.h"
 #include "support/ansi_wide.h"
@@ -79,12 +81,12 @@ TEST_P(UnicodeSetFileTest, LoadsAsCodePage932AndSpellsAFieldWhereItIsUsed) {
   EXPECT_EQ(set0[Field::CorrectImage].View(), Ansi(picture_));
   const std::string standIn(set0[Field::CorrectSound].View());
   EXPECT_NE(standIn.find('?'), std::string::npos) << standIn;
-  const FieldFile sound = LocateFieldFile(set0[Field::CorrectSound].View());
+  const FieldFile sound = LocateFieldFile(set0[Field::CorrectSound]);
   EXPECT_EQ(sound.place, FieldPlace::Stored);
   EXPECT_EQ(sound.path.find('?'), std::string::npos) << sound.path;
   EXPECT_EQ(GetFileAttributesA(sound.path.c_str()), GetFileAttributesW(unspellableFile_.c_str()))
       << sound.path;
-  const FieldFile missing = LocateFieldFile(set0[Field::WrongImage].View());
+  const FieldFile missing = LocateFieldFile(set0[Field::WrongImage]);
   EXPECT_EQ(missing.place, FieldPlace::Missing);
   EXPECT_EQ(GetFileAttributesA(missing.path.c_str()), INVALID_FILE_ATTRIBUTES) << missing.path;
   EXPECT_EQ(set0[Field::WrongSound].View(), Ansi(lines[4]));
@@ -110,7 +112,7 @@ TEST_P(UnicodeSetFileTest, FindsAUnicodeNameBesideTheSetFileWhenUsed) {
   ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
   const std::string field(SetTable[0][Field::CorrectImage].View());
   EXPECT_TRUE(IsRelativePath(field)) << field;
-  const FieldFile found = LocateFieldFile(field);
+  const FieldFile found = LocateFieldFile(SetTable[0][Field::CorrectImage]);
   EXPECT_EQ(found.place, FieldPlace::BesideSetFile);
   EXPECT_EQ(GetFileAttributesA(found.path.c_str()), GetFileAttributesW(beside.c_str()))
       << found.path;
@@ -143,6 +145,74 @@ TEST_P(UnicodeSetFileTest, SavesInTheEncodingItWasLoadedIn) {
   }
   EXPECT_TRUE(reread == test::SavedAs(GetParam().encoding, expected));
 }
+
+// 🐱 and 🐶 both read "??" in code page 932: each field keeps its own text, in
+// a folder of any name, whatever else is read meanwhile.
+class OwnTextTest : public ::testing::TestWithParam<test::HardName> {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(GetACP(), 932u);
+    ResetAllSets();
+    StartDir = folder_.Dir();
+    ASSERT_TRUE(CreateDirectoryW(wideFolder_.c_str(), nullptr));
+    for (const auto& [name, bytes] : {std::pair{kCat, cat_}, std::pair{kDog, dog_}}) {
+      ASSERT_TRUE(test::WriteBytesW(wideFolder_ + name, bytes));
+    }
+  }
+  // Set n names its sound by the whole path, set m by its name beside the set file.
+  std::wstring SetFileText(int n, const wchar_t* whole, int m, const wchar_t* beside) const {
+    std::wstring text;
+    for (int line = 0; line < kSetFileLines; ++line) {
+      const int set = line / kFieldCount;
+      const bool sound = line % kFieldCount == static_cast<int>(Field::CorrectSound);
+      if (sound && set == n) text += wideFolder_ + whole;
+      if (sound && set == m) text += beside;
+      text += L"\r\n";
+    }
+    return text;
+  }
+  std::string AppliedSound(int set) {
+    CurrentSet = set;
+    ApplyCurrentSet();
+    return ReadBytes(folder_.Dir() + "maru1.wav");
+  }
+
+  static constexpr const wchar_t* kCat = L"\U0001F431.wav";
+  static constexpr const wchar_t* kDog = L"\U0001F436.wav";
+  test::ScratchFolder folder_;
+  const std::wstring wideFolder_ = test::Wide(folder_.Dir() + GetParam().bytes + "\\");
+  const std::string setFile_ = Ansi(wideFolder_) + "sets.nam";
+  const std::string cat_ = test::WaveBytes(60);
+  const std::string dog_ = test::WaveBytes(70);
+};
+
+TEST_P(OwnTextTest, TwoNamesCodePage932CannotSpellApplyAndSaveAsThemselves) {
+  const std::string bytes = test::Utf8Bytes(SetFileText(1, kCat, 2, kDog));
+  WriteBytes(setFile_, bytes);
+  SetFileName = setFile_;
+  ASSERT_EQ(LoadSetOrPack(), LoadOutcome::Loaded);
+  ASSERT_EQ(SetAt(1)[Field::CorrectSound].View().substr(Ansi(wideFolder_).size()), "??.wav");
+  ASSERT_EQ(SetAt(2)[Field::CorrectSound].View(), "??.wav");
+  EXPECT_EQ(AppliedSound(1), cat_);
+  EXPECT_EQ(AppliedSound(2), dog_);
+  SaveSetFile(setFile_);
+  ASSERT_EQ(SetFileName, setFile_);
+  EXPECT_TRUE(ReadBytes(setFile_) == bytes);
+
+  // Another file read, not loaded (an old pack looked at), with the dog in
+  // set 1 and the cat in set 2.
+  SetTableArray other;
+  SetFileTableReader reader(other);
+  reader.Feed(test::Utf8Bytes(SetFileText(1, kDog, 2, kCat)));
+  reader.Finish();
+  EXPECT_EQ(AppliedSound(1), cat_);
+  EXPECT_EQ(AppliedSound(2), dog_);
+  SaveSetFile(setFile_);
+  EXPECT_TRUE(ReadBytes(setFile_) == bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(HardNames, OwnTextTest, ::testing::ValuesIn(test::kHardNames),
+                         test::HardNameLabel);
 
 INSTANTIATE_TEST_SUITE_P(Saves, UnicodeSetFileTest, ::testing::ValuesIn(test::kNotepadSaves),
                          test::NotepadSaveLabel);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/set_file.h"
+#include "setfile/set_file.h"
 #include "model/start_dir.h"
 #include "support/ansi_wide.h"
 #include "support/file_call_trace.h"

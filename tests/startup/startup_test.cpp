@@ -7,8 +7,8 @@
 #include <string>
 
 #include "model/effect_set.h"
-#include "model/set_file.h"
-#include "model/set_file_codec.h"
+#include "setfile/set_file.h"
+#include "setfile/set_file_codec.h"
 #include "startup/last_file_record.h"
 #include "support/blocking_disk.h"
 #include "support/hard_names.h"

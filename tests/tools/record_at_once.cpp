@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "model/set_file.h"
+#include "setfile/set_file.h"
 #include "model/start_dir.h"
 #include "startup/last_file_record.h"
 #include "system/ansi_path.h"

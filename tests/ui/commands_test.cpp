@@ -7,9 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "controls/media_fixtures.h"
 #include "form_actions.h"
 #include "model/effect_set.h"
-#include "model/set_file.h"
+#include "setfile/set_file.h"
+#include "setfile/set_file_codec.h"
+#include "support/unicode_text.h"
 #include "ui/guide_text.h"
 
 namespace efx::test {
@@ -202,6 +205,60 @@ TEST_F(ApplyTest, CopiesTheFilesOfTheSetTheSelectorLeadsToNeverOutsideTheTable) 
     }
     EXPECT_EQ(GetFocus(), C("SpinEdit1"));
   }
+}
+
+// 🐱.wav and 🐶.wav both read "??.wav" in code page 932: each set applies its
+// own file, and a save writes both back as the file said them.
+TEST_F(ApplyTest, TwoNamesCodePage932CannotSpellApplyAndSaveAsThemselves) {
+  const std::string cat = WaveBytes(60), dog = WaveBytes(70);
+  ASSERT_TRUE(WriteBytesW(Wide(folder_.Dir()) + L"\U0001F431.wav", cat));
+  ASSERT_TRUE(WriteBytesW(Wide(folder_.Dir()) + L"\U0001F436.wav", dog));
+  std::wstring text;
+  for (int line = 0; line < kSetFileLines; ++line) {
+    if (line == kFieldCount + 2) text += L"\U0001F431.wav";
+    if (line == 2 * kFieldCount + 2) text += L"\U0001F436.wav";
+    text += L"\r\n";
+  }
+  const std::string bytes = Utf8Bytes(text);
+  WriteBytes(Path("pets.nam"), bytes);
+  OpenWithRecord(Path("pets.nam"));
+  for (const auto& [set, sound] : {std::pair{1, cat}, std::pair{2, dog}, std::pair{1, cat}}) {
+    form_->SpinEdit1.SetValue(set);
+    PressGlyph(C("SpeedButton1"));
+    EXPECT_TRUE(ReadBytes(Path("maru1.wav")) == sound) << "set " << set;
+  }
+  PressAndChoose(C("Button10"), Path("again"));
+  ASSERT_EQ(AnsiTextOf(C("Edit1")), Path("again.nam"));
+  EXPECT_TRUE(ReadBytes(Path("again.nam")) == bytes);
+}
+
+// The boxes show what the file says, whatever code page 932 spells; what the
+// teacher types is kept whole, and a Shift-JIS set file that can no longer
+// spell it is saved in UTF-8 with its mark.
+TEST_F(CommandTest, BoxesShowAndKeepTextCodePage932CannotSpell) {
+  const std::wstring cafe = L"Caf\u00e9 \U0001F3B5";
+  WriteBytes(Path("cafe.nam"),
+             Utf8Bytes(L"template\r\n\r\n\r\n\r\n\r\n\r\n" + cafe + L"\r\n\U0001F431.wav\r\n"));
+  OpenWithRecord(Path("cafe.nam"));
+  for (int set : {1, 2, 1}) {
+    form_->SpinEdit1.SetValue(set);
+    EXPECT_EQ(TextOf(C("Edit2")), set == 1 ? cafe : L"") << "set " << set;
+    EXPECT_EQ(TextOf(C("Edit3")), set == 1 ? L"\U0001F431.wav" : L"") << "set " << set;
+  }
+
+  WriteBytes(Path("sjis.nam"), SetFileBytes());
+  PressAndChoose(C("Button4"), Path("sjis.nam"));
+  ASSERT_EQ(AnsiTextOf(C("Edit1")), Path("sjis.nam"));
+  SetWindowTextW(C("Edit2"), cafe.c_str());
+  form_->SpinEdit1.SetValue(2);
+  form_->SpinEdit1.SetValue(1);
+  EXPECT_EQ(TextOf(C("Edit2")), cafe);
+  PressAndChoose(C("Button10"), Path("sjis.nam"));
+  ASSERT_EQ(AnsiTextOf(C("Edit1")), Path("sjis.nam"));
+  const std::string saved = ReadBytes(Path("sjis.nam"));
+  EXPECT_EQ(saved.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_NE(saved.find("\r\n" + Utf8Bytes(cafe) + "\r\n"), std::string::npos);
+  EXPECT_NE(saved.find(Utf8Bytes(Wide(FileField(20, 5)))), std::string::npos);
 }
 
 TEST_F(CommandTest, QuitQuestionIsAWarningCentredOnTheScreenWithOkAndCancel) {

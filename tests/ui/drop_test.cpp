@@ -14,7 +14,7 @@
 #include "media_checks.h"
 #include "model/effect_set.h"
 #include "model/field_file.h"
-#include "model/set_file.h"
+#include "setfile/set_file.h"
 #include "support/test_media.h"
 #include "system/app_error.h"
 
@@ -205,7 +205,7 @@ TEST_F(DropTest, APackDroppedOnTheWindowOpensWithItsFiles) {
   EXPECT_EQ(Box(0), "3-2");
   EXPECT_TRUE(IsWindowEnabled(Form())) << "the window answers again";
   for (int f = 1; f < kFieldCount; ++f) {
-    const std::string found = FieldFilePath(SetAt(1).fields[f].View());
+    const std::string found = FieldFilePath(SetAt(1).fields[f]);
     EXPECT_EQ(found.rfind(appData + "\\efxtune\\packs\\", 0), 0u) << found;
     EXPECT_EQ(ReadBytes(found),
               ReadBytes(TestMedia("packs\\explorer-row" + std::to_string(f - 1) + ".bin")));
@@ -258,11 +258,13 @@ TEST_F(DropTest, AFolderChangesNothingWhereverItIsDropped) {
   }
 }
 
-TEST_F(DropTest, ANameTheAnsiCodePageCannotSpellIsStoredInItsShortForm) {
+// Kept whole: the box shows it, a save writes it, and the row's file is found
+// by it (its short form where the code page cannot spell it).
+TEST_F(DropTest, ANameTheAnsiCodePageCannotSpellIsKeptWhole) {
   Open();
   std::wstring folder = Wide(folder_.Dir()) + L"\x0E01\x0E02 pictures";
   ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-  std::wstring picture = folder + L"\\maru.bmp";
+  std::wstring picture = folder + L"\\maru \U0001F431.bmp";
   HANDLE file = CreateFileW(picture.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   CloseHandle(file);
@@ -270,12 +272,13 @@ TEST_F(DropTest, ANameTheAnsiCodePageCannotSpellIsStoredInItsShortForm) {
   PostMessageW(Form(), WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
   Pump(Form(), 50);
 
-  std::string stored(SetAt(1)[Field::NormalImage].View());
-  EXPECT_EQ(stored.find('?'), std::string::npos) << stored;
-  EXPECT_NE(stored.find('~'), std::string::npos) << stored;
-  EXPECT_EQ(stored.substr(stored.size() - 9), "\\maru.bmp") << stored;
-  EXPECT_TRUE(FileExists(stored)) << stored;
-  EXPECT_EQ(Box(5), stored);
+  EXPECT_TRUE(SetAt(1)[Field::NormalImage].Said() ==
+              std::u16string(picture.begin(), picture.end()));
+  EXPECT_EQ(TextOf(C("Edit7")), picture);
+  const FieldFile found = LocateRowFile(1, Field::NormalImage);
+  EXPECT_EQ(found.place, FieldPlace::Stored);
+  EXPECT_EQ(found.path.find('?'), std::string::npos) << found.path;
+  EXPECT_TRUE(FileExists(found.path)) << found.path;
   // The scratch folder's clean-up works with ANSI names.
   DeleteFileW(picture.c_str());
   RemoveDirectoryW(folder.c_str());

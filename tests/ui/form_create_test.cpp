@@ -8,7 +8,7 @@
 
 #include "form_fixture.h"
 #include "model/effect_set.h"
-#include "model/set_file.h"
+#include "setfile/set_file.h"
 #include "model/start_dir.h"
 #include "mouse.h"
 #include "support/broken_pipe_file.h"

@@ -17,7 +17,7 @@
 #include "media/media_kind.h"
 #include "model/apply_set.h"
 #include "model/effect_set.h"
-#include "model/set_file.h"
+#include "setfile/set_file.h"
 #include "model/start_dir.h"
 #include "startup/apply_run.h"
 #include "startup/last_file_record.h"

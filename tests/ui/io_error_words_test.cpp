@@ -6,7 +6,7 @@
 #include <string>
 
 #include "form_actions.h"
-#include "model/set_file.h"
+#include "setfile/set_file.h"
 #include "support/full_disk.h"
 #include "system/app_error.h"
 #include "ui/controls/error_report.h"

@@ -8,7 +8,7 @@
 
 #include "form_actions.h"
 #include "model/effect_set.h"
-#include "model/set_file.h"
+#include "setfile/set_file.h"
 #include "support/hard_names.h"
 
 namespace efx::test {

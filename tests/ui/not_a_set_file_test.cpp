@@ -10,7 +10,7 @@
 #include "controls/media_fixtures.h"
 #include "form_actions.h"
 #include "model/effect_set.h"
-#include "model/set_file.h"
+#include "setfile/set_file.h"
 #include "support/hard_names.h"
 #include "support/test_media.h"
 

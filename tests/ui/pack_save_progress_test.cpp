@@ -15,7 +15,7 @@
 #include "archive/thread_start.h"
 #include "form_actions.h"
 #include "model/effect_set.h"
-#include "model/set_file.h"
+#include "setfile/set_file.h"
 #include "support/blocking_disk.h"
 #include "support/test_media.h"
 

@@ -15,7 +15,7 @@
 
 #include "form_actions.h"
 #include "model/effect_set.h"
-#include "model/set_file.h"
+#include "setfile/set_file.h"
 
 namespace efx::test {
 namespace {

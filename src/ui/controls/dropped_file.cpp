@@ -29,7 +29,7 @@ std::optional<DroppedFile> TakeDroppedFile(HDROP drop) {
   bool inClientArea = queryPoint(drop, &at);
   finish(drop);
   if (path.empty() || IsFolder(path)) return std::nullopt;
-  DroppedFile dropped{AnsiPath(path), std::nullopt};
+  DroppedFile dropped{AnsiPath(path), path, std::nullopt};
   if (inClientArea) dropped.clientPoint = at;
   return dropped;
 }

@@ -9,7 +9,8 @@
 namespace efx::ui {
 
 struct DroppedFile {
-  std::string path;  // full path in the ANSI code page, as the dialogs give it
+  std::string path;    // full path in the ANSI code page, as the dialogs give it
+  std::wstring named;  // the same as it is named
   // Where it was dropped in the window's client area; nothing on the frame.
   std::optional<POINT> clientPoint;
 };

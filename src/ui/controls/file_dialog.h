@@ -25,6 +25,8 @@ class FileDialog {
   // The chosen file's full path in the ANSI code page, or nothing when the
   // user cancels. Opens on the file and filter last chosen in this dialog.
   std::optional<std::string> Execute(HWND owner);
+  // The file last chosen, as it is named.
+  const std::wstring& LastFile() const { return lastFile_; }
 
   // The next Execute opens on this file (empty: no name, in the working
   // folder, where the last choice moved it) instead of the one last chosen.

@@ -1,4 +1,5 @@
-#include "model/set_file.h"
+// Set file room: loading and saving the set file on disk, through Win32 file access.
+#include "setfile/set_file.h"
 
 #include <windows.h>
 
@@ -7,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "model/set_file_codec.h"
-#include "model/set_file_encoding.h"
-#include "model/unicode_set_file.h"
+#include "setfile/set_file_codec.h"
+#include "setfile/set_file_encoding.h"
+#include "setfile/unicode_set_file.h"
 #include "system/file_handle.h"
 #include "system/app_error.h"
 #include "system/replace_file.h"
@@ -152,11 +153,13 @@ SetFileOpen LoadSetFileWithin(std::chrono::milliseconds openLimit) {
 
 void SaveSetFile(const std::string& path) {
   SetFileName = path;
-  const bool ansi = LoadedSetFileText.encoding == SetFileEncoding::Ansi;
+  const SetFileText text = SavedText(SetTable, LoadedSetFileText);
   if (path.size() > kMaxNameBytes || !MayReplaceFile(path) ||
-      !WriteThenReplace(path, ansi ? EncodeSetFile(SetTable) : EncodeLoadedSetFile(SetTable))) {
+      !WriteThenReplace(path, EncodeTable(SetTable, text))) {
     SetFileName = kSaveFailed;
+    return;
   }
+  LoadedSetFileText = text;
 }
 
 }  // namespace efx

@@ -1,3 +1,4 @@
+// Packs room: every load of a teacher's set file, plain or packed, comes here.
 #pragma once
 // Loading what a teacher names as her set file: a set file, or a pack of one
 // with its pictures and sounds. Every load (the load button, a drop, the

@@ -1,3 +1,4 @@
+// Packs room: the per-user folders packs are unpacked into, held, reused and removed.
 #pragma once
 // The folders the window unpacks packs into, in %LOCALAPPDATA%\efxtune\packs\:
 // one per pack, known by the pack file itself rather than by how its path is
@@ -11,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "model/pack_open.h"
+#include "pack/pack_open.h"
 #include "system/folder_tree.h"
 
 namespace efx {

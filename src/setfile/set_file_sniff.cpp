@@ -1,5 +1,5 @@
-// Telling a set file from a file that is plainly none by its first bytes.
-#include "model/set_file_sniff.h"
+// Set file room: the first bytes of a set file against a picture's, sound's or zip's.
+#include "setfile/set_file_sniff.h"
 
 #include "media/media_kind.h"
 

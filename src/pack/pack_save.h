@@ -1,3 +1,4 @@
+// Packs room: the set file and every file its sets name saved as one zip.
 #pragma once
 // The set file and every picture and sound its sets name, in one zip (a pack)
 // that works on any PC: handed on, or put on a share for a PC room.

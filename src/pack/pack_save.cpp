@@ -1,4 +1,5 @@
-#include "model/pack_save.h"
+// Packs room: planning, checking and writing a pack beside the old one.
+#include "pack/pack_save.h"
 
 #include <windows.h>
 
@@ -8,16 +9,17 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <tuple>
 
 #include "archive/zip_writer.h"
 #include "media/media_kind.h"
 #include "media/media_size.h"
 #include "model/field_file.h"
 #include "model/media_names.h"
-#include "model/pack_open.h"
-#include "model/set_file.h"
-#include "model/set_file_codec.h"
-#include "model/unicode_set_file.h"
+#include "pack/pack_open.h"
+#include "setfile/set_file.h"
+#include "setfile/set_file_codec.h"
+#include "setfile/unicode_set_file.h"
 #include "system/file_handle.h"
 #include "system/ansi_path.h"
 #include "system/app_error.h"
@@ -45,7 +47,7 @@ struct PackedFile {
 // A file whose name code page 932 cannot spell is packed under that name
 // with "_" for each such character: the pack's entries and set-file paths are
 // read in the code page, and the short form would name it by a made-up alias.
-std::string EntrySource(std::string_view field, const std::string& found) {
+std::string EntrySource(const FieldText& field, const std::string& found) {
   const std::optional<std::wstring> said = UnicodeFieldText(field);
   if (!said) return found;
   const std::size_t cut = said->find_last_of(L"\\/:");
@@ -75,7 +77,8 @@ class PackPlan {
     FieldText& text = (*table_)[set][field];
     if (text.Size() == 0) return;
     // A row the pack gave is found by the pack's rule, the teacher's by hers.
-    auto [known, isNew] = found_.try_emplace({std::string(text.View()), IsPackRow(set, field)});
+    auto [known, isNew] =
+        found_.try_emplace({std::string(text.View()), text.Said(), IsPackRow(set, field)});
     if (isNew) known->second = Find(set, field);
     if (known->second == kMissing) {
       missing_.push_back({set, field});
@@ -97,10 +100,10 @@ class PackPlan {
   // The file's place in files_, or kMissing, or kUnchanged for a relative
   // field found in StartDir.
   std::size_t Find(int set, Field field) {
-    const std::string_view text = (*table_)[set][field].View();
+    const FieldText& text = (*table_)[set][field];
     const FieldFile file = LocateRowFile(set, field);
     if (file.place == FieldPlace::Missing) return kMissing;
-    if (file.place == FieldPlace::Stored && IsRelativePath(text)) return kUnchanged;
+    if (file.place == FieldPlace::Stored && IsRelativePath(text.View())) return kUnchanged;
     const std::optional<FileIdentity> identity = FileIdentityOf(file.path);
     if (!identity) return kMissing;
     auto [known, isNew] = indexOf_.try_emplace(*identity, files_.size());
@@ -109,7 +112,7 @@ class PackPlan {
   }
 
   std::unique_ptr<SetTableArray> table_;
-  std::map<std::pair<std::string, bool>, std::size_t> found_;
+  std::map<std::tuple<std::string, std::u16string, bool>, std::size_t> found_;
   std::map<FileIdentity, std::size_t> indexOf_;
   std::vector<PackedFile> files_;
   MediaNames names_;
@@ -141,11 +144,8 @@ std::string SetFileEntryName(const std::string& packPath) {
 // Code page 932 as Explorer's readers expect, unless a field needs more: then
 // UTF-8 with its mark, which the pack's reader reads, so that no field is lost.
 std::string EncodePackSetFile(const SetTableArray& table) {
-  if (LoadedSetFileText.encoding == SetFileEncoding::Ansi &&
-      !SaysWhatCodePage932CannotSpell(table)) {
-    return EncodeSetFile(table);
-  }
-  return EncodeUnicodeTable(table, {SetFileEncoding::Utf8, true});
+  const bool ansi = LoadedSetFileText.encoding == SetFileEncoding::Ansi;
+  return EncodeTable(table, ansi ? SavedText(table, {}) : SetFileText{SetFileEncoding::Utf8, true});
 }
 
 // Counts what is read for the progress shown, and ends the save at a cancel.

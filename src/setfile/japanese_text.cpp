@@ -1,4 +1,5 @@
-#include "model/japanese_text.h"
+// Set file room: the rarity weights of both readings, on code page 932's tables.
+#include "setfile/japanese_text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -6,7 +7,7 @@
 namespace efx {
 namespace {
 
-#include "model/cp932_tables.inc"
+#include "setfile/cp932_tables.inc"
 
 template <std::size_t N>
 bool Bit(const std::uint64_t (&table)[N], std::uint32_t n) {
@@ -51,6 +52,23 @@ bool IsWordNeighbour(char32_t code) {
   return IsAsciiLetter(code) || IsSmallAlphabetLetter(code) || code >= 0x3000;
 }
 
+bool IsGreek(char32_t code) {
+  return InRange(code, 0x391, 0x3C9);
+}
+
+// A Greek letter is a formula's beside a digit or a mark of one (2π, θ=30°, α+β).
+bool IsFormulaNeighbour(char32_t code) {
+  if (InRange(code, '0', '9')) return true;
+  for (const char32_t mark : U"+-*/=<>^()%\u00b0\u00b2\u00b3\u00b1\u00d7\u00f7\u2032\u2033") {
+    if (mark != 0 && code == mark) return true;
+  }
+  return false;
+}
+
+bool IsNeighbourOf(char32_t letter, char32_t code) {
+  return IsWordNeighbour(code) || (IsGreek(letter) && IsFormulaNeighbour(code));
+}
+
 }  // namespace
 
 bool IsTeacherText(char32_t code) {
@@ -67,33 +85,52 @@ bool IsRare(char32_t code) {
 }
 
 void Utf8Reading::Put(char32_t code) {
-  if (last_ >= 0x80 && IsAsciiLetter(code)) rarity_ += 2;
-  if (letterAlone_ && !IsWordNeighbour(code)) teacherText_ = false;
-  letterAlone_ = IsSmallAlphabetLetter(code) && !IsWordNeighbour(last_);
+  if (last_ >= 0x80 && IsAsciiLetter(code)) rarity_ += kBesideLetter;
+  if (letterAlone_ && !IsNeighbourOf(last_, code)) rarity_ += kLetterAlone;
+  letterAlone_ = IsSmallAlphabetLetter(code) && !IsNeighbourOf(code, last_);
   last_ = code;
   if (code < 0x80) return;
   if (!IsTeacherText(code)) teacherText_ = false;
-  if (IsRare(code)) ++rarity_;
+  if (IsRare(code)) rarity_ += kRareCharacter;
+}
+
+int Utf8Reading::Rarity() const {
+  return rarity_ + (letterAlone_ ? kLetterAlone : 0);
 }
 
 // A double-byte character is rare when it is a kanji beyond the first level
-// (889F-9872); the rows before the kanji are kana, letters and symbols.
+// (889F-9872); the rows before the kanji are kana, letters and symbols. Half-width
+// katakana come in words of their own: against a letter or a double-byte character
+// they are rare.
 void ShiftJisReading::Take(unsigned char byte) {
+  Kind kind = Kind::Other;
   if (lead_ != 0) {
     const auto index = static_cast<std::uint32_t>(LeadIndex(lead_)) * 256 + byte;
-    if (!Bit(kCp932Pairs, index)) allDoubleByte_ = false;
-    if ((lead_ << 8 | byte) > 0x9872) ++rarity_;
+    if (!Bit(kCp932Pairs, index)) valid_ = false;
+    if ((lead_ << 8 | byte) > 0x9872) rarity_ += kRareCharacter;
     lead_ = 0;
+    kind = Kind::DoubleByte;
   } else if (LeadIndex(byte) >= 0) {
     lead_ = byte;
+    return;
+  } else if (InRange(byte, 0xA1, 0xDF)) {
+    kind = Kind::HalfWidth;
+    rarity_ += byte <= 0xA5 ? kHalfWidthMark : kHalfWidthKana;
   } else if (byte >= 0x80) {
-    allDoubleByte_ = false;
+    valid_ = false;
+  } else if (IsAsciiLetter(byte)) {
+    kind = Kind::Letter;
   }
+  const bool halfWidthBeside =
+      (kind == Kind::HalfWidth && last_ != Kind::HalfWidth && last_ != Kind::Other) ||
+      (last_ == Kind::HalfWidth && kind != Kind::HalfWidth && kind != Kind::Other);
+  if (halfWidthBeside) rarity_ += kBesideLetter;
+  last_ = kind;
 }
 
 bool ReadsAsUtf8(const Utf8Reading& utf8, const ShiftJisReading& shiftJis) {
   if (!utf8.AllTeacherText()) return false;
-  return !shiftJis.AllDoubleByte() || utf8.Rarity() <= shiftJis.Rarity();
+  return !shiftJis.Valid() || utf8.Rarity() <= shiftJis.Rarity();
 }
 
 }  // namespace efx

@@ -1,3 +1,4 @@
+// Packs room: a pack taken apart, its set file read and the files its sets name unpacked.
 #pragma once
 // A pack taken apart: its set file read, the files its sets name written into
 // a folder of the caller's. The pack is outside input: only the entries the

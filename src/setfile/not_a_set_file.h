@@ -1,3 +1,4 @@
+// Set file room: a file named as a set file that plainly is none, refused before it loads.
 #pragma once
 // A file named as a set file that plainly is none: a picture, a sound, a zip
 // or any binary file would otherwise load as twenty empty sets.

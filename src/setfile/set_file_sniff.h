@@ -1,3 +1,4 @@
+// Set file room: a set file told from a file that plainly is none, by its first bytes.
 #pragma once
 // A set file told from a file that plainly is none by its first bytes. OS-free.
 #include <string_view>

@@ -1,3 +1,4 @@
+// Packs room: a set taken from a pack saved as a plain set file, keeping the pack's files.
 #pragma once
 // A set taken from a pack saved as a plain set file: the pack's folder goes
 // away, so the files it gave are kept beside the new set file.

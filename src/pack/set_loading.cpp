@@ -1,4 +1,5 @@
-#include "model/set_loading.h"
+// Packs room: a set file or a pack opened and taken into the table.
+#include "pack/set_loading.h"
 
 #include <windows.h>
 
@@ -7,10 +8,10 @@
 
 #include "model/effect_set.h"
 #include "model/field_file.h"
-#include "model/pack_folders.h"
-#include "model/pack_open.h"
-#include "model/set_file.h"
-#include "model/unicode_set_file.h"
+#include "pack/pack_folders.h"
+#include "pack/pack_open.h"
+#include "setfile/set_file.h"
+#include "setfile/unicode_set_file.h"
 #include "system/file_handle.h"
 #include "system/ansi_path.h"
 #include "system/timed_open.h"

@@ -1,3 +1,4 @@
+// Set file room: the set file on disk, its one reader and one writer whatever its encoding.
 #pragma once
 // The set file on disk (Win32 file access).
 #include <chrono>
@@ -5,8 +6,8 @@
 #include <string_view>
 
 #include "model/effect_set.h"
-#include "model/set_file_encoding.h"
-#include "model/unicode_set_file.h"
+#include "setfile/set_file_encoding.h"
+#include "setfile/unicode_set_file.h"
 
 namespace efx {
 

@@ -1,3 +1,4 @@
+// Set file room: the set file as code-page-932 bytes, 126 lines, read and written.
 #pragma once
 // The set file as bytes: 126 lines, field n mod 6 of set n div 6. OS-free.
 #include <array>

@@ -1,3 +1,4 @@
+// Set file room: which encoding a set file's bytes are in, and its lines decoded and encoded.
 #pragma once
 // A set file as a text editor may have saved it: code page 932 as the
 // program writes it, or UTF-8 or UTF-16 (Notepad). OS-free: the lines of a
@@ -7,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/japanese_text.h"
-#include "model/set_file_codec.h"
+#include "setfile/japanese_text.h"
+#include "setfile/set_file_codec.h"
 
 namespace efx {
 

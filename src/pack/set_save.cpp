@@ -1,4 +1,5 @@
-#include "model/set_save.h"
+// Packs room: the pack's files copied beside the new set file and the table naming them.
+#include "pack/set_save.h"
 
 #include <windows.h>
 
@@ -8,7 +9,7 @@
 #include "model/effect_set.h"
 #include "model/field_file.h"
 #include "model/media_names.h"
-#include "model/set_file.h"
+#include "setfile/set_file.h"
 #include "system/ansi_path.h"
 #include "system/app_error.h"
 

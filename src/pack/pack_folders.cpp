@@ -1,4 +1,5 @@
-#include "model/pack_folders.h"
+// Packs room: the folders' records, holds and removals, never through a link.
+#include "pack/pack_folders.h"
 
 #include <charconv>
 #include <string_view>

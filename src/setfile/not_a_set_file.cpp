@@ -1,12 +1,12 @@
-// Reading the start of a file named as a set file, to tell whether it is one.
-#include "model/not_a_set_file.h"
+// Set file room: reading the start of a file named as a set file, to tell whether it is one.
+#include "setfile/not_a_set_file.h"
 
 #include <windows.h>
 
 #include <string>
 
 #include "media/media_kind.h"
-#include "model/set_file_sniff.h"
+#include "setfile/set_file_sniff.h"
 
 namespace efx {
 

@@ -1,4 +1,5 @@
-#include "model/pack_open.h"
+// Packs room: reading a pack's entries, choosing those its sets name and writing them.
+#include "pack/pack_open.h"
 
 #include <algorithm>
 #include <map>
@@ -11,11 +12,13 @@
 #include "media/media_kind.h"
 #include "media/media_size.h"
 #include "model/field_file.h"
-#include "model/set_file.h"
+#include "setfile/set_file.h"
 #include "model/start_dir.h"
 #include "system/ansi_path.h"
+#include "system/ansi_text.h"
 #include "system/disk_space.h"
 #include "system/file_stream.h"
+#include "system/wide_path.h"
 
 namespace efx {
 
@@ -40,15 +43,27 @@ bool IsPictureField(Field field) {
 // Names are matched as Windows matches file names: without regard to case.
 using NameKey = std::wstring;
 
-NameKey KeyOf(const std::vector<std::string>& parts) {
+NameKey KeyOf(std::wstring path) {
+  CharUpperBuffW(path.data(), static_cast<DWORD>(path.size()));
+  return path;
+}
+
+std::wstring FromCodePage(UINT codePage, const std::string& text) {
+  const int length =
+      MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
+  MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+std::wstring Joined(const std::vector<std::string>& parts, UINT codePage) {
   std::string joined;
   for (const std::string& part : parts) joined += (joined.empty() ? "" : "\\") + part;
-  const int length =
-      MultiByteToWideChar(932, 0, joined.data(), static_cast<int>(joined.size()), nullptr, 0);
-  NameKey key(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(932, 0, joined.data(), static_cast<int>(joined.size()), key.data(), length);
-  CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
-  return key;
+  return FromCodePage(codePage, joined);
+}
+
+NameKey KeyOf(const std::vector<std::string>& parts) {
+  return KeyOf(Joined(parts, 932));
 }
 
 // A UTF-8 name in code page 932 with no character guessed at; empty when it
@@ -70,7 +85,8 @@ std::string Utf8ToCodePage932(const std::string& utf8) {
 }
 
 // The entry's folders and name in code page 932; nothing when the name could
-// lead anywhere but below the folder it is unpacked into.
+// lead anywhere but below the folder it is unpacked into, or the code page
+// cannot spell it.
 std::optional<EntryPath> AnsiEntryPath(const ZipEntry& entry) {
   std::optional<EntryPath> path = SafeEntryPath(entry.name, entry.utf8);
   if (path && entry.utf8) {
@@ -79,6 +95,29 @@ std::optional<EntryPath> AnsiEntryPath(const ZipEntry& entry) {
   }
   if (!path || path->folder) return std::nullopt;
   return path;
+}
+
+// The names of a path, "?" for what code page 932 cannot spell.
+EntryPath StandInPath(const std::wstring& path) {
+  EntryPath standIn;
+  std::size_t start = 0;
+  for (std::size_t cut = path.find(L'\\'); start <= path.size(); cut = path.find(L'\\', start)) {
+    if (cut == std::wstring::npos) cut = path.size();
+    standIn.parts.push_back(AnsiWithStandIns(path.substr(start, cut - start)));
+    start = cut + 1;
+  }
+  return standIn;
+}
+
+// A UTF-8 entry's path as it says, "\" between its names, where code page 932
+// cannot spell it; nothing for any other entry.
+std::optional<std::wstring> UnicodeEntryPath(const ZipEntry& entry) {
+  if (!entry.utf8 || !Utf8ToCodePage932(entry.name).empty()) return std::nullopt;
+  const std::optional<EntryPath> path = SafeEntryPath(entry.name, true);
+  if (!path || path->folder) return std::nullopt;
+  const std::wstring wide = Joined(path->parts, CP_UTF8);
+  if (wide.empty() || wide.find(L'\xFFFD') != std::wstring::npos) return std::nullopt;
+  return wide;
 }
 
 bool IsSetFileName(const std::string& name) {
@@ -103,10 +142,11 @@ class SetFileSink : public ByteSink {
 
 struct Wanted {
   std::string inFolder;  // the path below the folder
-  std::string diskPath;
+  std::string diskPath;  // "?" for what code page 932 cannot spell
   std::vector<std::string> folders;
-  bool picture = false;  // named by a picture field
-  bool sound = false;    // named by a sound field
+  std::wstring wideInFolder;  // where code page 932 cannot spell inFolder
+  bool picture = false;       // named by a picture field
+  bool sound = false;         // named by a sound field
 };
 
 // Keeps the first bytes of an entry and then stops its extraction.
@@ -184,7 +224,7 @@ class Unpacker {
     if (const PackRefusal refusal = Open(*read); refusal != PackRefusal::None) return refusal;
     for (int set = 0; set < kSetCount; ++set) {
       if (onlySet && set != *onlySet) continue;
-      for (Field field : kMediaFields) Want(set, field, (*read)[set][field].View());
+      for (Field field : kMediaFields) Want(set, field, (*read)[set][field]);
     }
     const PackRefusal written = WriteWanted(files);
     if (written != PackRefusal::None) return written;
@@ -199,7 +239,7 @@ class Unpacker {
     if (Open(*read) != PackRefusal::None) return held;
     for (int set = 0; set < kSetCount; ++set) {
       for (Field field : kMediaFields) {
-        if (EntryFor((*read)[set][field].View())) held.emplace_back(set, field);
+        if (EntryFor((*read)[set][field])) held.emplace_back(set, field);
       }
     }
     return held;
@@ -211,6 +251,10 @@ class Unpacker {
     if (zip_.Open() != ZipError::None) return PackRefusal::Damaged;
     std::vector<const ZipEntry*> setFiles;
     for (const ZipEntry& entry : zip_.Entries()) {
+      if (const std::optional<std::wstring> wide = UnicodeEntryPath(entry)) {
+        unicodeEntries_.emplace(KeyOf(*wide), std::pair{&entry, *wide});
+        continue;
+      }
       std::optional<EntryPath> path = AnsiEntryPath(entry);
       if (!path) continue;
       if (path->parts.size() <= 2 && IsSetFileName(path->parts.back())) {
@@ -315,9 +359,12 @@ class Unpacker {
 
   // A relative field as it stands, an absolute one by its file name beside
   // the set file; each at its place in the pack. Nothing when the pack lacks
-  // it; path gets its place.
-  const ZipEntry* EntryFor(std::string_view field, EntryPath* path = nullptr) const {
+  // it; path gets its place (wide, where code page 932 cannot spell it).
+  const ZipEntry* EntryFor(const FieldText& said, EntryPath* path = nullptr,
+                           std::wstring* wide = nullptr) const {
+    std::string_view field = said.View();
     if (field.empty()) return nullptr;
+    if (!said.Said().empty()) return UnicodeEntryFor(said, wide);
     if (!IsRelativePath(field)) field = field.substr(FolderPart(field).size());
     const std::optional<std::string> inPack = PathInPack(setFolderPath_, field);
     const std::optional<EntryPath> place = inPack ? SafeEntryPath(*inPack, false) : std::nullopt;
@@ -328,15 +375,29 @@ class Unpacker {
     return found->second;
   }
 
-  void Want(int set, Field field, std::string_view text) {
+  // A field whose text code page 932 cannot spell, among the entries it cannot spell either.
+  const ZipEntry* UnicodeEntryFor(const FieldText& said, std::wstring* wide) const {
+    const std::wstring text(said.Said().begin(), said.Said().end());
+    const std::optional<std::wstring> inPack =
+        WidePathInPack(FromCodePage(932, setFolderPath_), WideNameInPack(said.View(), text));
+    if (!inPack) return nullptr;
+    const auto found = unicodeEntries_.find(KeyOf(*inPack));
+    if (found == unicodeEntries_.end()) return nullptr;
+    if (wide) *wide = found->second.second;
+    return found->second.first;
+  }
+
+  void Want(int set, Field field, const FieldText& text) {
     EntryPath path;
-    const ZipEntry* entry = EntryFor(text, &path);
+    std::wstring wide;
+    const ZipEntry* entry = EntryFor(text, &path, &wide);
     if (!entry) return;
     if (const auto known = wanted_.find(entry); known != wanted_.end()) {
       Named(set, field, entry, known->second);
       return;
     }
-    Wanted wanted{{}, folder_, {}};
+    if (!wide.empty()) path = StandInPath(wide);
+    Wanted wanted{{}, folder_, {}, wide};
     for (std::size_t i = 0; i < path.parts.size(); ++i) {
       wanted.inFolder += (i == 0 ? "" : "\\") + path.parts[i];
       wanted.diskPath = PathInFolder(wanted.diskPath, path.parts[i]);
@@ -352,9 +413,21 @@ class Unpacker {
     if (std::find(named.begin(), named.end(), entry) == named.end()) named.push_back(entry);
   }
 
+  // A name code page 932 cannot spell is written as it is, its folders too.
   bool Write(const ZipEntry& entry, const Wanted& wanted) {
-    for (const std::string& folder : wanted.folders) CreateDirectoryA(folder.c_str(), nullptr);
-    HANDLE file = CreateFileA(wanted.diskPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    std::wstring diskPath = AnsiToWide(wanted.diskPath);
+    if (wanted.wideInFolder.empty()) {
+      for (const std::string& folder : wanted.folders) CreateDirectoryA(folder.c_str(), nullptr);
+    } else {
+      std::wstring base = AnsiToWide(folder_);
+      if (!base.empty() && base.back() != L'\\') base += L'\\';
+      diskPath = base + wanted.wideInFolder;
+      for (std::size_t cut = diskPath.find(L'\\', base.size()); cut != std::wstring::npos;
+           cut = diskPath.find(L'\\', cut + 1)) {
+        CreateDirectoryW(diskPath.substr(0, cut).c_str(), nullptr);
+      }
+    }
+    HANDLE file = CreateFileW(diskPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     ZipError error = ZipError::WriteFailed;
@@ -363,11 +436,11 @@ class Unpacker {
       error = zip_.Extract(entry, sink);
     } catch (...) {
       CloseHandle(file);
-      DeleteFileA(wanted.diskPath.c_str());
+      DeleteFileW(diskPath.c_str());
       throw;
     }
     CloseHandle(file);
-    if (error != ZipError::None) DeleteFileA(wanted.diskPath.c_str());
+    if (error != ZipError::None) DeleteFileW(diskPath.c_str());
     return error == ZipError::None;
   }
 
@@ -376,6 +449,7 @@ class Unpacker {
   std::vector<std::string> setFolder_;
   std::string setFolderPath_;  // "" or "folder\"
   std::map<NameKey, const ZipEntry*> entries_;
+  std::map<NameKey, std::pair<const ZipEntry*, std::wstring>> unicodeEntries_;
   std::map<const ZipEntry*, Wanted> wanted_;
   std::map<int, std::vector<const ZipEntry*>> setEntries_;  // each set's, once
 };

@@ -1,4 +1,5 @@
-#include "model/set_file_encoding.h"
+// Set file room: byte-order marks, UTF-8 and UTF-16 decoding, and Unicode set files written.
+#include "setfile/set_file_encoding.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,5 @@
-#include "model/set_file_codec.h"
+// Set file room: the code-page-932 reader and writer of the 126 lines.
+#include "setfile/set_file_codec.h"
 
 #include <algorithm>
 #include <cstring>
