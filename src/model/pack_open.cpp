@@ -19,7 +19,7 @@
 
 namespace efx {
 
-PackRefusalFacts LastPackRefusal;
+thread_local PackRefusalFacts LastPackRefusal;
 
 namespace {
 

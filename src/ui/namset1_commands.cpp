@@ -1,6 +1,7 @@
 // The command buttons: initialise, load, save, apply, help and quit.
 #include "model/apply_set.h"
 #include "model/effect_set.h"
+#include "model/not_a_set_file.h"
 #include "model/pack_open.h"
 #include "model/set_file.h"
 #include "model/set_save.h"
@@ -10,8 +11,8 @@
 #include "startup/last_file_record.h"
 #include "system/ansi_path.h"
 #include "system/ansi_text.h"
+#include "system/replace_file.h"
 #include "ui/apply_report.h"
-#include "ui/controls/answering_wait.h"
 #include "ui/controls/warning_dialog.h"
 #include "ui/set_file_refusal.h"
 #include "ui/namset1.h"
@@ -22,6 +23,9 @@ namespace {
 constexpr char kHelpFile[] = "efxtune.hlp";
 constexpr wchar_t kQuitCaption[] = L"警告";
 constexpr wchar_t kPackSaving[] = L"絵・音とセットファイルをzipファイルに書き込んでいます…";
+constexpr wchar_t kOpening[] = L"設定ファイルを読み込んでいます…";
+constexpr wchar_t kPackOpening[] = L"zipファイルから絵・音とセットファイルを取り出しています…";
+constexpr wchar_t kOldPackReading[] = L"今のzipファイルの中身を調べています…";
 constexpr wchar_t kQuitQuestion[] = L"終了します。(ファイルのセーブはしてありますか？)";
 
 // Applying may turn a long sound or a large picture first; no message is
@@ -57,17 +61,32 @@ void TForm1::Button4Click() {
   if (path) LoadSetFileNamed(*path);
 }
 
+// The file is read, and a pack unpacked, beside the window, which answers
+// meanwhile: a share that stops answering is walked away from, leaving the
+// table, the file named and the record as they were.
 void TForm1::LoadSetFileNamed(const std::string& path) {
-  if (!IsPackName(path) && RefusedAsNoSetFile(Handle(), path)) return;
-  DropUnopenedRecord();
-  SetFileName = path;
-  LoadOutcome outcome = LoadOutcome::NotOpened;
-  // A pack of many photos takes a while to unpack: the window answers meanwhile.
-  if (IsPackName(path)) {
-    RunWhileAnswering(Handle(), [&outcome] { outcome = LoadSetOrPack(); });
-  } else {
-    outcome = LoadSetOrPack();
+  const auto load = std::make_shared<SetLoad>(path, std::nullopt);
+  const auto notASetFile = std::make_shared<bool>(false);
+  StartedWork work([load, notASetFile] {
+    if (!IsPackName(load->Name()) && IsPlainlyNotASetFile(load->Name())) {
+      *notASetFile = true;
+      return;
+    }
+    load->Run();
+  });
+  try {
+    if (WaitFor(work, IsPackName(path) ? kPackOpening : kOpening) == WaitEnd::Left) return;
+  } catch (...) {
+    // A read error part-way: the file named is the one that failed, as before.
+    SetFileName = path;
+    throw;
   }
+  if (*notASetFile) {
+    ReportNotASetFile(Handle(), path);
+    return;
+  }
+  DropUnopenedRecord();
+  const LoadOutcome outcome = load->Take();
   ShowSet(CurrentSet);
   if (outcome == LoadOutcome::Loaded) NoteTableIsFile(SetFileName);
   ShowFileName();
@@ -94,32 +113,38 @@ void TForm1::Button10Click() {
     return;
   }
   // The old pack may lie on a share that does not answer.
-  std::vector<FieldRow> dropped;
-  RunWhileAnswering(Handle(), [&] { dropped = RowsASaveWouldDrop(*path); });
-  if (!ConfirmDroppingRows(dropped)) return;
-  SavePackShowingProgress(*path, dropped);
+  const auto look = std::make_shared<OldPackLook>(*path);
+  StartedWork work([look] { look->Run(); });
+  if (WaitFor(work, kOldPackReading) == WaitEnd::Left) return;
+  if (!ConfirmDroppingRows(look->Dropped())) return;
+  SavePackShowingProgress(*path, look->Dropped());
 }
 
 // A pack of many photos takes a while to write, onto a USB stick or a share
 // longer: the window answers, shows how far it has come and may cancel it,
-// which keeps the old pack and SetFileName. Rows she agreed to drop are not
-// named again.
+// which keeps the old pack and SetFileName; a read that does not come back is
+// walked away from, its unfinished file removed. Rows she agreed to drop are
+// not named again.
 void TForm1::SavePackShowingProgress(const std::string& path,
                                      const std::vector<FieldRow>& dropped) {
+  const auto save = std::make_shared<PackSave>(path);
+  const auto progress = std::make_shared<WorkProgress>();
+  StartedWork work([save, progress] { save->Run(progress.get()); });
+  if (WaitFor(work, kPackSaving, progress.get()) == WaitEnd::Left) {
+    progress->cancelled = true;
+    DiscardPreparedFiles();
+    return;
+  }
   const std::string before = SetFileName;
-  WorkProgress progress;
-  std::vector<FieldRow> leftOut;
-  RunWithProgress(Handle(), kPackSaving, progress, [&] { leftOut = SavePack(path, &progress); });
+  const std::vector<FieldRow> leftOut = save->Finish();
   if (SetFileName != before) DropUnopenedRecord();
-  if (SetFileName == path && !progress.cancelled) NoteTableIsFile(path);
+  if (SetFileName == path) NoteTableIsFile(path);
   ShowFileName();
   if (LastPackTooLarge) {
     ReportPackTooLarge(*LastPackTooLarge);
     return;
   }
-  if (SetFileName == path && !progress.cancelled && leftOut != dropped) {
-    ReportRowsLeftOut(leftOut);
-  }
+  if (SetFileName == path && leftOut != dropped) ReportRowsLeftOut(leftOut);
 }
 
 // A row that kept its old file would leave the drill showing two sets mixed:
@@ -140,6 +165,11 @@ void TForm1::SpeedButton2Click() {
 // Only a confirmed quit records the set file; a record that cannot be
 // written throws and the window stays.
 void TForm1::Button1Click() {
+  if (waiting_) {
+    closeAsked_ = CloseAsked::Quit;
+    LeaveWait();
+    return;
+  }
   if (!ConfirmWarning(Handle(), kQuitCaption, kQuitQuestion)) return;
   if (!SaveChangesFirst()) return;
   WriteLastFileRecord();
