@@ -130,9 +130,19 @@ void TForm1::SavePackShowingProgress(const std::string& path,
   const auto save = std::make_shared<PackSave>(path);
   const auto progress = std::make_shared<WorkProgress>();
   StartedWork work([save, progress] { save->Run(progress.get()); });
-  if (WaitFor(work, kPackSaving, progress.get()) == WaitEnd::Left) {
+  const auto leave = [&progress] {
     progress->cancelled = true;
     DiscardPreparedFiles();
+  };
+  WaitEnd end = WaitEnd::Left;
+  try {
+    end = WaitFor(work, kPackSaving, progress.get());
+  } catch (...) {
+    leave();
+    throw;
+  }
+  if (end == WaitEnd::Left) {
+    leave();
     return;
   }
   const std::string before = SetFileName;
