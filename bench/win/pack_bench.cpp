@@ -289,8 +289,7 @@ int main(int argc, char** argv) {
     const auto save = std::make_shared<efx::PackSave>(pack);
     const auto progress = std::make_shared<efx::WorkProgress>();
     efx::ui::StartedWork work([save, progress] { save->Run(progress.get()); });
-    if (efx::ui::WaitAnswering(window, work, L"saving", progress.get()) ==
-        efx::ui::WaitEnd::Done) {
+    if (efx::ui::WaitAnswering(window, work, L"saving", progress.get()) == efx::ui::WaitEnd::Done) {
       save->Finish();
     }
   });

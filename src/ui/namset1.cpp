@@ -33,8 +33,7 @@ constexpr COLORREF kHintColor = RGB(0, 255, 255);
 constexpr UINT kHintPauseMs = 100;
 // A set file's open gives up at kStartFileOpenLimit; a read still going on
 // then goes on once the window shows, where it can be walked away from.
-constexpr DWORD kStartReadLimitMs =
-    static_cast<DWORD>(kStartFileOpenLimit.count()) + 200;
+constexpr DWORD kStartReadLimitMs = static_cast<DWORD>(kStartFileOpenLimit.count()) + 200;
 constexpr wchar_t kOpeningText[] = L"設定ファイルを読み込んでいます…";
 constexpr const char* kFieldBoxes[kFieldCount] = {"Edit2", "Edit3", "Edit4",
                                                   "Edit5", "Edit6", "Edit7"};

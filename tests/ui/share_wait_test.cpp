@@ -90,9 +90,7 @@ class Watch {
   bool QuitSeen() const { return quit_; }
   void SetPanel2Id(int id) { panel2Id_ = id; }
 
-  static void PressCancel(HWND wait) {
-    SendMessageW(GetDlgItem(wait, IDCANCEL), BM_CLICK, 0, 0);
-  }
+  static void PressCancel(HWND wait) { SendMessageW(GetDlgItem(wait, IDCANCEL), BM_CLICK, 0, 0); }
 
  private:
   Seen seen_;
@@ -211,7 +209,8 @@ TEST_P(ShareWaitActionTest, TheWindowAnswersAndACancelEndsTheWaitWithNothingChan
   ui::Form1 = form_.get();
   if (action.namesHeldRecording) NameHeldRecording();
   const State before = Now();
-  Watch watch(disk_, name_, [this] { return Form(); }, Watch::PressCancel);
+  Watch watch(
+      disk_, name_, [this] { return Form(); }, Watch::PressCancel);
   watch.SetPanel2Id(GetDlgCtrlID(C("Panel2")));
 
   action.act(*this, Form(), Held(action.heldFile), Path("room.zip"));
@@ -247,7 +246,8 @@ TEST_P(ShareWaitStartTest, TheWindowShowsAndACancelKeepsTheDefaultsAndTheRecorde
   }
   form_ = std::make_unique<ui::TForm1>(ui::InitApplication(kAppTitle),
                                        start.fromRecord ? std::nullopt : std::optional(held));
-  Watch watch(disk_, name_, [this] { return Form(); }, Watch::PressCancel);
+  Watch watch(
+      disk_, name_, [this] { return Form(); }, Watch::PressCancel);
   watch.SetPanel2Id(GetDlgCtrlID(C("Panel2")));
 
   form_->Show();
@@ -277,9 +277,9 @@ TEST_F(ShareWaitTest, TheCaptionsCloseDuringAWaitClosesTheWindow) {
   Open();
   ui::Form1 = form_.get();
   form_->QuitWhenClosed();
-  Watch watch(disk_, name_, [this] { return Form(); }, [this](HWND) {
-    PostMessageW(Form(), WM_SYSCOMMAND, SC_CLOSE, 0);
-  });
+  Watch watch(
+      disk_, name_, [this] { return Form(); },
+      [this](HWND) { PostMessageW(Form(), WM_SYSCOMMAND, SC_CLOSE, 0); });
   watch.SetPanel2Id(GetDlgCtrlID(C("Panel2")));
   const HWND form = Form();
 
