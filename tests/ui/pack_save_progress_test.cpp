@@ -205,15 +205,17 @@ TEST_F(PackSaveTest, ACancelWhileAReadWaitsKeepsTheOldPackAndTheFileNamed) {
   const std::string shownName = AnsiTextOf(C("Edit1"));
   NamePhotoThenHeldRecording();
   std::atomic<int> readingWhenGone{-1};
+  std::atomic<bool> gone{false};
   SaveWatch watch(Form(), disk_, name_, [&](HWND shown) {
     SendMessageW(GetDlgItem(shown, IDCANCEL), BM_CLICK, 0, 0);
-    BlockingDisk::WaitUntil([] { return FindProgressWindow() == nullptr; });
+    gone = BlockingDisk::WaitUntil([] { return FindProgressWindow() == nullptr; });
     readingWhenGone = disk_.State().reading;
   });
 
   PressAndChoose(C("Button10"), Path("room.zip"));
   watch.Finish();
 
+  EXPECT_TRUE(gone) << "the cancel did not end the wait";
   EXPECT_GE(readingWhenGone, 1) << "the cancel waited for the read";
   EXPECT_LT(watch.LongestAnswer(), kLongestAnswerSeconds);
   EXPECT_EQ(ReadBytes(Path("room.zip")), old);

@@ -37,6 +37,7 @@ struct Seen {
   bool answered = false;          // the window answered a message (10 s at most)
   bool formEnabled = false;       // so that its close still works
   bool setBoxesEnabled = true;    // the set could change meanwhile
+  bool waitGone = false;          // after act, within 10 s
   int readsWaitingAfterLeft = 0;  // reads of the share still waiting once the wait had gone
 };
 
@@ -60,7 +61,7 @@ class Watch {
             seen_.formEnabled = IsWindowEnabled(form());
             seen_.setBoxesEnabled = IsWindowEnabled(GetDlgItem(form(), panel2Id_));
             act(wait);
-            BlockingDisk::WaitUntil([] { return FindWaitWindow() == nullptr; });
+            seen_.waitGone = BlockingDisk::WaitUntil([] { return FindWaitWindow() == nullptr; });
             seen_.readsWaitingAfterLeft = disk.State().reading;
           }
           disk.Release(name);
@@ -139,6 +140,7 @@ class ShareWaitTest : public FormTest {
     EXPECT_TRUE(seen.answered) << "the window did not answer while the read waited";
     EXPECT_TRUE(seen.formEnabled) << "the window could not be closed while it waited";
     EXPECT_FALSE(seen.setBoxesEnabled) << "the set could change while the window waited";
+    EXPECT_TRUE(seen.waitGone) << "the wait did not end";
     EXPECT_GE(seen.readsWaitingAfterLeft, 1) << "the wait ended only once the read came back";
     EXPECT_EQ(FindWaitWindow(), nullptr);
   }
