@@ -1,4 +1,8 @@
 // The command buttons: initialise, load, save, apply, help and quit.
+#include <atomic>
+#include <chrono>
+#include <optional>
+
 #include "model/apply_set.h"
 #include "model/effect_set.h"
 #include "model/not_a_set_file.h"
@@ -11,8 +15,10 @@
 #include "startup/last_file_record.h"
 #include "system/ansi_path.h"
 #include "system/ansi_text.h"
+#include "system/folder_lock.h"
 #include "system/replace_file.h"
 #include "ui/apply_report.h"
+#include "ui/controls/error_report.h"
 #include "ui/controls/warning_dialog.h"
 #include "ui/set_file_refusal.h"
 #include "ui/namset1.h"
@@ -26,6 +32,9 @@ constexpr wchar_t kPackSaving[] = L"絵・音とセットファイルをzipフ�
 constexpr wchar_t kOpening[] = L"設定ファイルを読み込んでいます…";
 constexpr wchar_t kPackOpening[] = L"zipファイルから絵・音とセットファイルを取り出しています…";
 constexpr wchar_t kOldPackReading[] = L"今のzipファイルの中身を調べています…";
+constexpr wchar_t kApplyWaiting[] = L"ほかの efxtune の入れ替えを待っています…";
+constexpr wchar_t kApplyCancelled[] =
+    L"キャンセルしました。絵・音は入れ替えていません（前のままです）。";
 constexpr wchar_t kQuitQuestion[] = L"終了します。(ファイルのセーブはしてありますか？)";
 
 // Applying may turn a long sound or a large picture first; no message is
@@ -158,13 +167,32 @@ void TForm1::SavePackShowingProgress(const std::string& path,
 }
 
 // A row that kept its old file would leave the drill showing two sets mixed:
-// she is told which and why. A full success stays quiet.
+// she is told which and why. A full success stays quiet. Another apply into
+// the drill's folder may hold it for a while: the window answers meanwhile,
+// and a cancel applies nothing and says so.
 void TForm1::SpeedButton1Click() {
-  ApplyOutcome outcome;
-  {
-    WaitCursor waiting;
-    outcome = ApplyCurrentSetTelling();
+  struct Taking {
+    std::optional<FolderLock> lock;
+    std::atomic<bool> givenUp{false};
+  };
+  const auto taking = std::make_shared<Taking>();
+  const auto deadline = std::chrono::steady_clock::now() + kDrillFolderWait;
+  StartedWork work([taking, folder = StartDir, deadline] {
+    taking->lock.emplace(folder, deadline, &taking->givenUp);
+  });
+  if (WaitFor(work, kApplyWaiting) == WaitEnd::Left) {
+    taking->givenUp = true;
+    MessageBoxW(Handle(), kApplyCancelled, ApplicationTitle().c_str(), MB_OK | MB_ICONINFORMATION);
+    return;
   }
+  ApplyOutcome outcome;
+  if (taking->lock->Busy()) {
+    outcome = FolderBusyOutcome();
+  } else {
+    WaitCursor waiting;
+    outcome = ApplyCurrentSetHeld().value_or(ApplyOutcome());
+  }
+  taking->lock.reset();
   ReportApplyOutcome(Handle(), outcome, SetAt(CurrentSet));
 }
 

@@ -22,7 +22,7 @@ using namespace remote;
 
 constexpr wchar_t kQuitCaption[] = L"警告";
 
-enum class How { StartRecord, StartNamed, LoadButton };
+enum class How { StartRecord, StartNamed, LoadButton, Apply };  // Apply: the folder held
 enum class Close { QuitButton, Caption };
 
 struct QuitCase {
@@ -50,6 +50,12 @@ TEST_P(ShareQuitTest, AQuitDuringTheWaitEndsTheProcess) {
   WriteBytes(start_.Dir() + "teacher.ini",
              "[TEACHERFILE]\r\nteachername=" + (c.how == How::StartRecord ? held : mine) + "\r\n");
   const int readingBefore = disk.State().reading;
+  HANDLE lock = INVALID_HANDLE_VALUE;
+  if (c.how == How::Apply) {
+    lock = CreateFileA((start_.Dir() + "efxtune.lock").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  }
 
   std::unique_ptr<Process> run =
       c.how == How::StartNamed
@@ -67,8 +73,11 @@ TEST_P(ShareQuitTest, AQuitDuringTheWaitEndsTheProcess) {
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(ChooseFile(dialog, Wide(held)));
   }
+  if (c.how == How::Apply) PressKey(form.form, VK_F5);
   ASSERT_NE(WaitForTopWindow(run->Id(), L"EfxProgress", nullptr), nullptr) << "no wait shown";
-  ASSERT_GT(disk.State().reading, readingBefore) << "the read did not wait";
+  if (c.how != How::Apply) {
+    ASSERT_GT(disk.State().reading, readingBefore) << "the read did not wait";
+  }
 
   if (c.close == Close::QuitButton) {
     Press(form.Button1);
@@ -82,13 +91,16 @@ TEST_P(ShareQuitTest, AQuitDuringTheWaitEndsTheProcess) {
   const bool ended = run->WaitForExit(code);
   const int readingAtEnd = disk.State().reading;
   disk.Release(name);
+  if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
 
   ASSERT_TRUE(ended) << "the process did not end";
   EXPECT_EQ(code, 0u);
-  EXPECT_GT(readingAtEnd, readingBefore) << "the read had come back before the end";
+  if (c.how != How::Apply) {
+    EXPECT_GT(readingAtEnd, readingBefore) << "the read had come back before the end";
+  }
   if (c.close == Close::QuitButton) {
     // The file the window had: the start's own, kept though not read.
-    const std::string recorded = c.how == How::LoadButton ? mine : held;
+    const std::string recorded = c.how == How::LoadButton || c.how == How::Apply ? mine : held;
     char value[1024] = {};
     GetPrivateProfileStringA("TEACHERFILE", "teachername", "", value, sizeof value,
                              (start_.Dir() + "teacher.ini").c_str());

@@ -46,12 +46,15 @@ struct Seen {
 // told otherwise) and waits for the wait to go; then the share answers.
 class Watch {
  public:
+  // waiting, when given, says that the window waits, else a read of the share.
   Watch(const BlockingDisk& disk, const std::string& name, std::function<HWND()> form,
-        std::function<void(HWND wait)> act)
+        std::function<void(HWND wait)> act, std::function<bool()> waiting = nullptr)
       : thread_([=, this, &disk] {
           HWND wait = nullptr;
-          BlockingDisk::WaitUntil(
-              [&] { return disk.State().reading >= 1 && (wait = FindWaitWindow()) != nullptr; });
+          BlockingDisk::WaitUntil([&] {
+            return (waiting ? waiting() : disk.State().reading >= 1) &&
+                   (wait = FindWaitWindow()) != nullptr;
+          });
           if (wait) {
             HWND cancel = GetDlgItem(wait, IDCANCEL);
             seen_.waitShown = cancel && IsWindowVisible(cancel) && TextOf(cancel) == L"ｷｬﾝｾﾙ";
@@ -62,7 +65,7 @@ class Watch {
             seen_.setBoxesEnabled = IsWindowEnabled(GetDlgItem(form(), panel2Id_));
             act(wait);
             seen_.waitGone = BlockingDisk::WaitUntil([] { return FindWaitWindow() == nullptr; });
-            seen_.readsWaitingAfterLeft = disk.State().reading;
+            seen_.readsWaitingAfterLeft = waiting ? 1 : disk.State().reading;
           }
           disk.Release(name);
           done_ = true;
@@ -292,6 +295,38 @@ TEST_F(ShareWaitTest, TheCaptionsCloseDuringAWaitClosesTheWindow) {
   ExpectWaitedAndLeft(seen);
   EXPECT_FALSE(IsWindow(form)) << "the window stayed";
   EXPECT_TRUE(watch.QuitSeen()) << "no quit followed";
+}
+
+// The window's apply while another apply holds the drill's folder: the window
+// answers, and a cancel puts nothing in place and says so.
+TEST_F(ShareWaitTest, AnApplyWaitingForTheFolderAppliesNothingAtACancelAndSaysSo) {
+  Open();
+  ui::Form1 = form_.get();
+  WriteBytes(Path("own.bmp"), ReadBytes(TestMedia("photo.jpg")));
+  SetAt(CurrentSet)[Field::CorrectImage].Assign(Path("own.bmp"));
+  HANDLE held = CreateFileA(Path("efxtune.lock").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::wstring said;
+  BoxAnswerer box(kAppTitle, [&](HWND shown) {
+    said = TextOf(GetDlgItem(shown, 0xFFFF));
+    PostMessageW(shown, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  Watch watch(
+      disk_, name_, [this] { return Form(); }, Watch::PressCancel, [] { return true; });
+  watch.SetPanel2Id(GetDlgCtrlID(C("Panel2")));
+
+  PressKey(Form(), VK_F5);
+  const Seen& seen = watch.Finish();
+  box.Finish();
+  CloseHandle(held);
+
+  ExpectWaitedAndLeft(seen);
+  EXPECT_NE(said.find(L"入れ替えていません"), std::wstring::npos) << Ansi(said);
+  for (const char* applied : {"maru1.bmp", "maru1.wav", "batu1.bmp", "batu1.wav", "mascot.bmp"}) {
+    EXPECT_EQ(GetFileAttributesA(Path(applied).c_str()), INVALID_FILE_ATTRIBUTES) << applied;
+  }
+  EXPECT_TRUE(NoTemporaryFileLeft());
 }
 
 }  // namespace
