@@ -176,14 +176,21 @@ void TForm1::SpeedButton1Click() {
     std::atomic<bool> givenUp{false};
   };
   const auto taking = std::make_shared<Taking>();
-  const auto deadline = std::chrono::steady_clock::now() + kDrillFolderWait;
-  StartedWork work([taking, folder = StartDir, deadline] {
-    taking->lock.emplace(folder, deadline, &taking->givenUp);
-  });
-  if (WaitFor(work, kApplyWaiting) == WaitEnd::Left) {
-    taking->givenUp = true;
-    MessageBoxW(Handle(), kApplyCancelled, ApplicationTitle().c_str(), MB_OK | MB_ICONINFORMATION);
-    return;
+  // A folder nobody holds is had at once: keys and clicks already on their
+  // way (おしまい right after F5) come after the apply, as they always did.
+  taking->lock.emplace(StartDir, std::chrono::steady_clock::now());
+  if (taking->lock->Busy()) {
+    taking->lock.reset();
+    const auto deadline = std::chrono::steady_clock::now() + kDrillFolderWait;
+    StartedWork work([taking, folder = StartDir, deadline] {
+      taking->lock.emplace(folder, deadline, &taking->givenUp);
+    });
+    if (WaitFor(work, kApplyWaiting) == WaitEnd::Left) {
+      taking->givenUp = true;
+      MessageBoxW(Handle(), kApplyCancelled, ApplicationTitle().c_str(),
+                  MB_OK | MB_ICONINFORMATION);
+      return;
+    }
   }
   ApplyOutcome outcome;
   if (taking->lock->Busy()) {

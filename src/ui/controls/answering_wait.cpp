@@ -56,6 +56,9 @@ void StartedWork::ThrowFailure() const {
 namespace {
 
 constexpr DWORD kShownAfterMs = 100;
+// Work this short is waited for as a handler's own work is: keys and clicks
+// already on their way come after it, as they always did.
+constexpr DWORD kQuietMs = 50;
 
 // Set while a wait goes on: LeaveWait ends it.
 bool* leaveAsked = nullptr;
@@ -111,7 +114,7 @@ class ControlsDisabled {
 
 WaitEnd WaitAnswering(HWND window, StartedWork& work, const wchar_t* doing, WorkProgress* progress,
                       HWND keep) {
-  if (work.EndsWithin(0)) {
+  if (work.EndsWithin(kQuietMs)) {
     work.ThrowFailure();
     return WaitEnd::Done;
   }

@@ -39,7 +39,8 @@ enum class WaitEnd {
   Left,  // walked away from: the work goes on alone, what it makes is not taken
 };
 
-// Handles this thread's messages until work has ended. The window's direct
+// Handles this thread's messages until work has ended (work that ends within
+// a moment is waited for as a handler's own). The window's direct
 // children but `keep` are disabled meanwhile, the window itself not, so that
 // its caption's close and Alt+F4 still reach it. After a moment a window over
 // it says `doing`, with progress when given, and offers ｷｬﾝｾﾙ: it, Esc
