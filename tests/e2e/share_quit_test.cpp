@@ -113,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Named on the command line, the record would be the program folder's.
         QuitCase{"NamedPackCaption", How::StartNamed, "explorer.zip", Close::Caption},
         QuitCase{"LoadButtonQuit", How::LoadButton, "teacher.nam", Close::QuitButton},
-        QuitCase{"LoadButtonCaption", How::LoadButton, "explorer.zip", Close::Caption}),
+        QuitCase{"LoadButtonCaption", How::LoadButton, "explorer.zip", Close::Caption},
+        QuitCase{"ApplyQuit", How::Apply, "", Close::QuitButton}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
