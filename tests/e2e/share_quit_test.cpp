@@ -22,7 +22,7 @@ using namespace remote;
 
 constexpr wchar_t kQuitCaption[] = L"警告";
 
-enum class How { StartRecord, StartNamed, LoadButton, Apply };  // Apply: the folder held
+enum class How { StartRecord, StartNamed, LoadButton, Apply, PackSave };  // Apply: the folder held
 enum class Close { QuitButton, Caption };
 
 struct QuitCase {
@@ -53,7 +53,8 @@ TEST_P(ShareQuitTest, AQuitDuringTheWaitEndsTheProcess) {
   HANDLE lock = INVALID_HANDLE_VALUE;
   if (c.how == How::Apply) {
     lock = CreateFileA((start_.Dir() + "efxtune.lock").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE,
+                       nullptr);
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
   }
 
@@ -74,6 +75,15 @@ TEST_P(ShareQuitTest, AQuitDuringTheWaitEndsTheProcess) {
     ASSERT_TRUE(ChooseFile(dialog, Wide(held)));
   }
   if (c.how == How::Apply) PressKey(form.form, VK_F5);
+  if (c.how == How::PackSave) {
+    // Set 1's correct-answer sound is the held file; the pack goes beside the record.
+    Paste(form.fieldBoxes[2], Wide(held));
+    ASSERT_TRUE(WaitForAnsiText(form.fieldBoxes[2], held));
+    Press(form.Button10);
+    HWND dialog = WaitForFileDialog(run->Id());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(ChooseFile(dialog, Wide(start_.Dir() + "room.zip")));
+  }
   ASSERT_NE(WaitForTopWindow(run->Id(), L"EfxProgress", nullptr), nullptr) << "no wait shown";
   // Released only once the process has ended: it ends with the read waiting.
   if (c.how != How::Apply) {
@@ -85,6 +95,12 @@ TEST_P(ShareQuitTest, AQuitDuringTheWaitEndsTheProcess) {
     MessageBoxView question = WaitForMessageBox(run->Id(), kQuitCaption);
     ASSERT_NE(question.box, nullptr) << "no quit question";
     Press(ChildWithText(question.box, L"Button", L"OK"));
+    if (c.how == How::PackSave) {
+      // The set was edited: the save question follows.
+      MessageBoxView save = WaitForMessageBox(run->Id(), L"保存の確認");
+      ASSERT_NE(save.box, nullptr) << "no save question";
+      Press(ChildWithText(save.box, L"Button", L"保存しない"));
+    }
   } else {
     PostMessageW(form.form, WM_SYSCOMMAND, SC_CLOSE, 0);
   }
@@ -95,9 +111,19 @@ TEST_P(ShareQuitTest, AQuitDuringTheWaitEndsTheProcess) {
 
   ASSERT_TRUE(ended) << "the process did not end";
   EXPECT_EQ(code, 0u);
+  // Neither the pack nor its unfinished file.
+  WIN32_FIND_DATAA found;
+  HANDLE left = FindFirstFileA((start_.Dir() + "*.*").c_str(), &found);
+  std::string names;
+  for (bool more = left != INVALID_HANDLE_VALUE; more; more = FindNextFileA(left, &found)) {
+    if (found.cFileName[0] != '.') names += std::string(found.cFileName) + " ";
+  }
+  if (left != INVALID_HANDLE_VALUE) FindClose(left);
+  EXPECT_EQ(names, "mine.nam teacher.ini ") << "files left in the start folder";
   if (c.close == Close::QuitButton) {
     // The file the window had: the start's own, kept though not read.
-    const std::string recorded = c.how == How::LoadButton || c.how == How::Apply ? mine : held;
+    const std::string recorded =
+        c.how == How::StartRecord || c.how == How::StartNamed ? held : mine;
     char value[1024] = {};
     GetPrivateProfileStringA("TEACHERFILE", "teachername", "", value, sizeof value,
                              (start_.Dir() + "teacher.ini").c_str());
@@ -114,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
         QuitCase{"NamedPackCaption", How::StartNamed, "explorer.zip", Close::Caption},
         QuitCase{"LoadButtonQuit", How::LoadButton, "teacher.nam", Close::QuitButton},
         QuitCase{"LoadButtonCaption", How::LoadButton, "explorer.zip", Close::Caption},
-        QuitCase{"ApplyQuit", How::Apply, "", Close::QuitButton}),
+        QuitCase{"ApplyQuit", How::Apply, "", Close::QuitButton},
+        QuitCase{"PackSaveQuit", How::PackSave, "voice.m4a", Close::QuitButton}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
