@@ -187,3 +187,5 @@ rm mono.wav stereo.wav tone48.wav
 python3 "$(dirname "$(readlink -f "$0")")/make_test_packs.py" packs
 # The same pack at the top, where the disk out of reach serves it.
 cp packs/explorer.zip explorer.zip
+# A set file it serves, its reads held as a stalled share holds them.
+printf 'served set\r\nphoto.jpg\r\n' >teacher.nam

@@ -286,16 +286,23 @@ int main(int argc, char** argv) {
                                 nullptr, GetModuleHandleW(nullptr), nullptr);
   AnswerWatch saving(window);
   const double saved = Seconds([&] {
-    efx::WorkProgress progress;
-    efx::ui::RunWithProgress(window, L"saving", progress, [&] { efx::SavePack(pack, &progress); });
+    const auto save = std::make_shared<efx::PackSave>(pack);
+    const auto progress = std::make_shared<efx::WorkProgress>();
+    efx::ui::StartedWork work([save, progress] { save->Run(progress.get()); });
+    if (efx::ui::WaitAnswering(window, work, L"saving", progress.get()) == efx::ui::WaitEnd::Done) {
+      save->Finish();
+    }
   });
   std::printf("saving the pack in the window: %.3f s (%s), longest without an answer %.3f s\n",
               saved, efx::SetFileName == pack ? "saved" : "FAILED", saving.Stop());
   efx::LoadOutcome outcome = efx::LoadOutcome::NotOpened;
   AnswerWatch answering(window);
   const double opened = Seconds([&] {
-    efx::SetFileName = pack;
-    efx::ui::RunWhileAnswering(window, [&] { outcome = efx::LoadSetOrPack(); });
+    const auto load = std::make_shared<efx::SetLoad>(pack, std::nullopt);
+    efx::ui::StartedWork work([load] { load->Run(); });
+    if (efx::ui::WaitAnswering(window, work, L"opening") == efx::ui::WaitEnd::Done) {
+      outcome = load->Take();
+    }
   });
   std::printf("opening the pack in the window: %.3f s (%s), longest without an answer %.3f s\n",
               opened, outcome == efx::LoadOutcome::Loaded ? "loaded" : "FAILED", answering.Stop());

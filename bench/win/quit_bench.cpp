@@ -2,12 +2,16 @@
 // preview of a sound on a share held in its read and another sound played
 // since, against the same quit with no sound played. Each run starts in a
 // fresh folder; prints the medians and whether a quit left a file there.
+// Then each wait of the window for a share whose reads stopped answering
+// (and the apply's for a drill folder held): how long the window took to
+// answer, from ｷｬﾝｾﾙ to the wait's end, from OK on the quit to the end.
 // Needs the disk out of reach (EFX_BLOCKING_DISK, scripts/wine-env.sh).
 // Usage: quit_bench [runs]   (efxtune.exe beside this one)
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,7 +19,7 @@
 
 #include "e2e/remote_form1.h"
 #include "e2e/remote_ui.h"
-#include "seconds.h"
+#include "answer_watch.h"
 
 namespace {
 
@@ -81,6 +85,29 @@ bool PressF4In(const RemoteForm1& form, HWND box) {
   return WaitUntil([&] { return FocusOf(thread) == box; }) && PressRealKey(form.form, VK_F4);
 }
 
+// おしまい, OK on its question, and 保存しない on the save question where one
+// follows (a set edited since its load): the seconds from the last press to
+// the end of the process, -1 when it did not end.
+double ConfirmQuit(Process& run, const RemoteForm1& form) {
+  Press(form.Button1);
+  MessageBoxView question = WaitForMessageBox(run.Id(), L"警告");
+  HWND ok = question.box ? ChildWithText(question.box, L"Button", L"OK") : nullptr;
+  if (!ok) return -1;
+  double start = Now();
+  Press(ok);
+  for (const double until = Now() + 2; Now() < until && run.Running(); Sleep(2)) {
+    HWND box = FindTopWindow(run.Id(), L"#32770", L"保存の確認");
+    HWND no = box ? ChildWithText(box, L"Button", L"保存しない") : nullptr;
+    if (no) {
+      start = Now();
+      Press(no);
+      break;
+    }
+  }
+  DWORD code = 1;
+  return run.WaitForExit(code) ? Now() - start : -1;
+}
+
 // The seconds of one quit, or -1 when the run went wrong; extra counts a
 // file the quit left beside the sound and the record.
 double TimeOneQuit(const std::string& folder, const std::string& held, int& extra) {
@@ -99,23 +126,127 @@ double TimeOneQuit(const std::string& folder, const std::string& held, int& extr
     if (!PressF4In(form, form.fieldBoxes[2])) return -1;
     Sleep(200);
   }
-  Press(form.Button1);
-  MessageBoxView question = WaitForMessageBox(run.Id(), L"警告");
-  HWND ok = question.box ? ChildWithText(question.box, L"Button", L"OK") : nullptr;
-  if (!ok) return -1;
-  DWORD code = 1;
-  bool ended = false;
-  const double seconds = Seconds([&] {
-    Press(ok);
-    ended = run.WaitForExit(code);
-  });
+  const double seconds = ConfirmQuit(run, form);
   extra += FilesIn(folder) - 2;
-  return ended ? seconds : -1;
+  return seconds;
 }
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? -1 : values[values.size() / 2];
+}
+
+double Max(const std::vector<double>& values) {
+  return values.empty() ? -1 : *std::max_element(values.begin(), values.end());
+}
+
+// The waits for a share whose reads stopped answering (the blocking disk's
+// held files), each in a run of its own: the longest the window took to
+// answer while the wait showed, the seconds from ｷｬﾝｾﾙ to the wait's end, and
+// (in another run) from OK on the quit question to the end of the process.
+enum class Wait { StartRecord, LoadPack, OldPack, PackSave, Apply };
+
+struct WaitRow {
+  const char* name;
+  Wait wait;
+};
+
+const WaitRow kWaits[] = {
+    {"start, recorded set file", Wait::StartRecord},
+    {"load button, pack", Wait::LoadPack},
+    {"save over a pack, its look at the old one", Wait::OldPack},
+    {"pack save, a file it packs", Wait::PackSave},
+    {"apply, the drill's folder held", Wait::Apply},
+};
+
+struct WaitFigures {
+  double longestAnswer = -1, cancel = -1, quit = -1;
+};
+
+std::wstring Wide(const std::string& ansi) {
+  return std::wstring(ansi.begin(), ansi.end());
+}
+
+// Starts efxtune.exe in folder and brings it to the wait; the wait's window,
+// or nullptr when the run went wrong.
+HWND StartWaiting(Process& run, const std::string& folder, const std::string& disk,
+                  const std::string& name, Wait wait, RemoteForm1*& form,
+                  std::unique_ptr<RemoteForm1>& holder) {
+  if (!run.Started()) return nullptr;
+  holder = std::make_unique<RemoteForm1>(WaitForTopWindow(run.Id(), nullptr, kForm1Caption));
+  form = holder.get();
+  if (!form->Missing().empty()) return nullptr;
+  const std::string held = disk + "\\held\\" + name + "\\";
+  const auto choose = [&](HWND button, const std::string& path) {
+    Press(button);
+    HWND dialog = WaitForFileDialog(run.Id());
+    return dialog && ChooseFile(dialog, Wide(path));
+  };
+  switch (wait) {
+    case Wait::StartRecord:
+      break;
+    case Wait::LoadPack:
+      if (!choose(form->Button4, held + "explorer.zip")) return nullptr;
+      break;
+    case Wait::OldPack:
+      if (!choose(form->Button10, held + "explorer.zip")) return nullptr;
+      break;
+    case Wait::PackSave:
+      Paste(form->fieldBoxes[2], Wide(held + "voice.m4a"));
+      if (!WaitForAnsiText(form->fieldBoxes[2], held + "voice.m4a") ||
+          !choose(form->Button10, folder + "\\room.zip")) {
+        return nullptr;
+      }
+      break;
+    case Wait::Apply:
+      PressKey(form->form, VK_F5);
+      break;
+  }
+  return WaitForTopWindow(run.Id(), L"EfxProgress", nullptr);
+}
+
+// One run: the figures it measured; quit says which end it takes.
+void TimeOneWait(const std::string& base, const std::string& disk, const WaitRow& row, bool quit,
+                 WaitFigures& figures) {
+  const std::string name =
+      "wait" + std::to_string(GetCurrentProcessId()) + "." + std::to_string(GetTickCount64());
+  const std::string folder = base + "\\" + name;
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string record = row.wait == Wait::StartRecord
+                                 ? disk + "\\held\\" + name + "\\teacher.nam"
+                                 : std::string("no file");
+  Write(folder + "\\teacher.ini", "[TEACHERFILE]\r\nteachername=" + record + "\r\n");
+  // Another apply's lock, for the apply's wait.
+  HANDLE lock = row.wait == Wait::Apply
+                    ? CreateFileA((folder + "\\efxtune.lock").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)
+                    : INVALID_HANDLE_VALUE;
+  Process run(Beside("efxtune.exe"), folder);
+  RemoteForm1* form = nullptr;
+  std::unique_ptr<RemoteForm1> holder;
+  HWND wait = StartWaiting(run, folder, disk, name, row.wait, form, holder);
+  if (wait) {
+    if (!quit) {
+      // A second of the window's answers while the read waits.
+      double longest = 0;
+      for (const double end = Now() + 1.0; Now() < end; Sleep(10)) {
+        const double start = Now();
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(form->form, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result);
+        longest = std::max(longest, Now() - start);
+      }
+      figures.longestAnswer = longest;
+      HWND cancel = GetDlgItem(wait, IDCANCEL);
+      const double start = Now();
+      PostMessageW(cancel, BM_CLICK, 0, 0);
+      while (IsWindowVisible(wait) && Now() - start < 10) Sleep(1);
+      if (!IsWindowVisible(wait)) figures.cancel = Now() - start;
+    } else {
+      figures.quit = ConfirmQuit(run, *form);
+    }
+  }
+  GetFileAttributesA((disk + "\\release." + name).c_str());
+  if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
 }
 
 }  // namespace
@@ -149,5 +280,22 @@ int main(int argc, char** argv) {
       "median of %d runs, OK to process end: held read %.3f s (%zu ended), "
       "no sound %.3f s (%zu ended); files left beside the sound and record: %d\n",
       runs, Median(held), held.size(), Median(plain), plain.size(), extra);
+  for (const WaitRow& row : kWaits) {
+    std::vector<double> answers, cancels, quits;
+    for (int run = 0; run < runs; ++run) {
+      WaitFigures figures;
+      TimeOneWait(base, disk, row, false, figures);
+      TimeOneWait(base, disk, row, true, figures);
+      if (figures.longestAnswer >= 0) answers.push_back(figures.longestAnswer);
+      if (figures.cancel >= 0) cancels.push_back(figures.cancel);
+      if (figures.quit >= 0) quits.push_back(figures.quit);
+    }
+    std::printf(
+        "%s: longest answer while waiting %.3f s (worst of %zu runs), ｷｬﾝｾﾙ to the wait's end "
+        "median %.3f s, worst %.3f s (%zu), OK on the quit question to the process's end "
+        "median %.3f s, worst %.3f s (%zu)\n",
+        row.name, Max(answers), answers.size(), Median(cancels), Max(cancels), cancels.size(),
+        Median(quits), Max(quits), quits.size());
+  }
   return 0;
 }

@@ -220,8 +220,11 @@ bool ApplyCurrentSet() {
 ApplyOutcome ApplyCurrentSetTelling() {
   std::optional<ApplyOutcome> outcome =
       ApplyCurrentSetBy(std::chrono::steady_clock::now() + kDrillFolderWait);
-  if (outcome) return *outcome;
-  // Another apply held the folder all along: no row was touched.
+  return outcome ? *outcome : FolderBusyOutcome();
+}
+
+// Another apply held the folder all along: no row was touched.
+ApplyOutcome FolderBusyOutcome() {
   const EffectSet& set = SetAt(CurrentSet);
   ApplyOutcome untouched;
   for (const ApplyRow& row : kApplyRows) {
@@ -236,6 +239,10 @@ std::optional<ApplyOutcome> ApplyCurrentSetBy(std::chrono::steady_clock::time_po
                                               const std::function<bool()>& mayPutInPlace) {
   const FolderLock lock(StartDir, deadline);
   if (lock.Busy()) return std::nullopt;
+  return ApplyCurrentSetHeld(mayPutInPlace);
+}
+
+std::optional<ApplyOutcome> ApplyCurrentSetHeld(const std::function<bool()>& mayPutInPlace) {
   const EffectSet& set = SetAt(CurrentSet);
   const bool apart = RowsStandApart(set);
   std::array<PreparedRow, 5> rows;

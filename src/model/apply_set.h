@@ -31,4 +31,13 @@ std::optional<ApplyOutcome> ApplyCurrentSetBy(std::chrono::steady_clock::time_po
 // old file and why.
 ApplyOutcome ApplyCurrentSetTelling();
 
+// ApplyCurrentSetBy once its caller holds StartDir (a FolderLock of its own,
+// had where its wait may be walked away from).
+std::optional<ApplyOutcome> ApplyCurrentSetHeld(
+    const std::function<bool()>& mayPutInPlace = nullptr);
+
+// What ApplyCurrentSetTelling names when another apply held the folder
+// throughout: each row that names a file, none of them touched.
+ApplyOutcome FolderBusyOutcome();
+
 }  // namespace efx

@@ -22,13 +22,23 @@ std::unique_ptr<SetTableArray> PackFields;
 
 namespace {
 
+// Where fields are looked for: the process-wide values, or a copy of them.
+struct Places {
+  std::string_view startDir, setFileFolder, packTopFolder;
+  const SetTableArray* packFields;
+};
+
+Places PlacesNow() {
+  return {StartDir, SetFileFolder, PackTopFolder, PackFields.get()};
+}
+
 bool IsFile(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-std::string StoredPath(std::string_view field) {
-  return IsRelativePath(field) ? PathInFolder(StartDir, field) : std::string(field);
+std::string StoredPath(const Places& at, std::string_view field) {
+  return IsRelativePath(field) ? PathInFolder(at.startDir, field) : std::string(field);
 }
 
 // A relative field as it stands, an absolute one by its file name alone.
@@ -38,9 +48,9 @@ std::string_view NameBesideSetFile(std::string_view field) {
   return field.substr(cut == std::string_view::npos ? 0 : cut + 1);
 }
 
-bool IsAppliedFile(const std::string& path) {
+bool IsAppliedFile(const Places& at, const std::string& path) {
   return std::any_of(kDrillFileNames.begin(), kDrillFileNames.end(), [&](const char* name) {
-    return IsSameFile(path, PathInFolder(StartDir, name));
+    return IsSameFile(path, PathInFolder(at.startDir, name));
   });
 }
 
@@ -63,17 +73,19 @@ std::wstring WideNameBesideSetFile(std::string_view field, const std::wstring& t
 
 // A field that says what code page 932 cannot spell (read from a Unicode set
 // file) is spelled for Windows here, where it is used, by the same rules.
-FieldFile LocateUnicodeField(std::string_view field, const std::wstring& text) {
+FieldFile LocateUnicodeField(const Places& at, std::string_view field, const std::wstring& text) {
   const bool relative = IsRelativePath(field);
-  if (auto stored = SpelledFile(relative ? AnsiToWide(StartDir) + text : text)) {
+  if (auto stored = SpelledFile(relative ? AnsiToWide(at.startDir) + text : text)) {
     return {std::move(*stored), FieldPlace::Stored};
   }
   const std::wstring name = WideNameBesideSetFile(field, text);
-  if (!SetFileFolder.empty() && !name.empty()) {
-    auto beside = SpelledFile(AnsiToWide(SetFileFolder) + name);
-    if (beside && !IsAppliedFile(*beside)) return {std::move(*beside), FieldPlace::BesideSetFile};
+  if (!at.setFileFolder.empty() && !name.empty()) {
+    auto beside = SpelledFile(AnsiToWide(at.setFileFolder) + name);
+    if (beside && !IsAppliedFile(at, *beside)) {
+      return {std::move(*beside), FieldPlace::BesideSetFile};
+    }
   }
-  return {StoredPath(field), FieldPlace::Missing};
+  return {StoredPath(at, field), FieldPlace::Missing};
 }
 
 // What a field says where its bytes do not hold it.
@@ -104,43 +116,43 @@ bool IsBareName(std::string_view field) {
 
 // What a pack's field says is never a path to open: a server named there
 // would be asked for it with the teacher's credentials.
-FieldFile LocateInPack(const FieldText& said) {
+FieldFile LocateInPack(const Places& at, const FieldText& said) {
   const std::string_view field = said.View();
   const bool relative = IsRelativePath(field);
-  const std::string_view folder(SetFileFolder);
-  const std::string_view inTop = folder.rfind(PackTopFolder, 0) == 0
-                                     ? folder.substr(PackTopFolder.size())
+  const std::string_view folder = at.setFileFolder;
+  const std::string_view inTop = folder.rfind(at.packTopFolder, 0) == 0
+                                     ? folder.substr(at.packTopFolder.size())
                                      : std::string_view();
   if (auto text = OwnText(said)) {
     // Spelled through the pack's own folder, then as one of the drill's own.
     const std::optional<std::wstring> inPack =
         WidePathInPack(AnsiToWide(std::string(inTop)), WideNameInPack(field, *text));
     if (inPack) {
-      if (auto found = SpelledFile(AnsiToWide(PackTopFolder) + *inPack)) {
+      if (auto found = SpelledFile(AnsiToWide(at.packTopFolder) + *inPack)) {
         return {std::move(*found), FieldPlace::BesideSetFile};
       }
     }
     if (!relative || !IsBareName(field)) return {{}, FieldPlace::Missing};
-    if (auto drill = SpelledFile(AnsiToWide(StartDir) + *text)) {
+    if (auto drill = SpelledFile(AnsiToWide(at.startDir) + *text)) {
       return {std::move(*drill), FieldPlace::Stored};
     }
-    return {PathInFolder(StartDir, field), FieldPlace::Missing};
+    return {PathInFolder(at.startDir, field), FieldPlace::Missing};
   }
   const std::optional<std::string> inPack =
       PathInPack(inTop, relative ? field : field.substr(FolderPart(field).size()));
-  std::string path = inPack ? PackTopFolder + *inPack : std::string();
+  std::string path = inPack ? std::string(at.packTopFolder) + *inPack : std::string();
   if (inPack && IsFile(path)) return {std::move(path), FieldPlace::BesideSetFile};
   if (relative && IsBareName(field)) {
-    std::string drill = PathInFolder(StartDir, field);
+    std::string drill = PathInFolder(at.startDir, field);
     return {drill, IsFile(drill) ? FieldPlace::Stored : FieldPlace::Missing};
   }
   if (!relative) path.clear();
   return {std::move(path), FieldPlace::Missing};
 }
 
-bool IsPackField(const FieldText& field) {
-  if (PackTopFolder.empty() || !PackFields) return false;
-  for (const EffectSet& set : *PackFields) {
+bool IsPackField(const Places& at, const FieldText& field) {
+  if (at.packTopFolder.empty() || !at.packFields) return false;
+  for (const EffectSet& set : *at.packFields) {
     for (const FieldText& text : set.fields) {
       if (text == field) return true;
     }
@@ -148,21 +160,45 @@ bool IsPackField(const FieldText& field) {
   return false;
 }
 
-FieldFile Locate(const FieldText& said, bool fromPack) {
-  if (fromPack) return LocateInPack(said);
+FieldFile Locate(const Places& at, const FieldText& said, bool fromPack) {
+  if (fromPack) return LocateInPack(at, said);
   const std::string_view field = said.View();
-  if (auto text = OwnText(said)) return LocateUnicodeField(field, *text);
-  std::string stored = StoredPath(field);
+  if (auto text = OwnText(said)) return LocateUnicodeField(at, field, *text);
+  std::string stored = StoredPath(at, field);
   if (IsFile(stored)) return {std::move(stored), FieldPlace::Stored};
   const std::string_view name = NameBesideSetFile(field);
-  if (!SetFileFolder.empty() && !name.empty()) {
-    std::string beside = PathInFolder(SetFileFolder, name);
-    if (IsFile(beside) && !IsAppliedFile(beside)) return {beside, FieldPlace::BesideSetFile};
+  if (!at.setFileFolder.empty() && !name.empty()) {
+    std::string beside = PathInFolder(at.setFileFolder, name);
+    if (IsFile(beside) && !IsAppliedFile(at, beside)) return {beside, FieldPlace::BesideSetFile};
   }
   return {std::move(stored), FieldPlace::Missing};
 }
 
+bool IsPackRowOf(const Places& at, const SetTableArray& table, int set, Field field) {
+  return !at.packTopFolder.empty() && at.packFields &&
+         (*at.packFields)[set][field] == table[set][field];
+}
+
 }  // namespace
+
+FieldPlaces FieldPlaces::Now() {
+  FieldPlaces now;
+  now.startDir_ = StartDir;
+  now.setFileFolder_ = SetFileFolder;
+  now.packTopFolder_ = PackTopFolder;
+  if (PackFields) now.packFields_ = std::make_shared<const SetTableArray>(*PackFields);
+  return now;
+}
+
+bool FieldPlaces::IsPackRow(const SetTableArray& table, int set, Field field) const {
+  const Places at{startDir_, setFileFolder_, packTopFolder_, packFields_.get()};
+  return IsPackRowOf(at, table, set, field);
+}
+
+FieldFile FieldPlaces::LocateRow(const SetTableArray& table, int set, Field field) const {
+  const Places at{startDir_, setFileFolder_, packTopFolder_, packFields_.get()};
+  return Locate(at, table[set][field], IsPackRowOf(at, table, set, field));
+}
 
 std::optional<std::string> PathInPack(std::string_view setFolder, std::string_view field) {
   std::vector<std::string_view> names;
@@ -210,15 +246,17 @@ std::wstring WideNameInPack(std::string_view field, const std::wstring& text) {
 }
 
 FieldFile LocateFieldFile(const FieldText& field) {
-  return Locate(field, IsPackField(field));
+  const Places now = PlacesNow();
+  return Locate(now, field, IsPackField(now, field));
 }
 
 bool IsPackRow(int set, Field field) {
-  return !PackTopFolder.empty() && PackFields && (*PackFields)[set][field] == SetAt(set)[field];
+  return IsPackRowOf(PlacesNow(), SetTable, set, field);
 }
 
 FieldFile LocateRowFile(int set, Field field) {
-  return Locate(SetAt(set)[field], IsPackRow(set, field));
+  const Places now = PlacesNow();
+  return Locate(now, SetAt(set)[field], IsPackRowOf(now, SetTable, set, field));
 }
 
 std::string FieldFilePath(const FieldText& field) {

@@ -56,6 +56,21 @@ FieldFile LocateRowFile(int set, Field field);
 // Whether the row of SetTable still says what the pack gave it.
 bool IsPackRow(int set, Field field);
 
+// StartDir, SetFileFolder, PackTopFolder and PackFields as they are now,
+// copied: work on a thread that may be walked away from finds files by them
+// and touches nothing the window goes on changing.
+class FieldPlaces {
+ public:
+  static FieldPlaces Now();
+  // LocateRowFile and IsPackRow for a row of table.
+  FieldFile LocateRow(const SetTableArray& table, int set, Field field) const;
+  bool IsPackRow(const SetTableArray& table, int set, Field field) const;
+
+ private:
+  std::string startDir_, setFileFolder_, packTopFolder_;
+  std::shared_ptr<const SetTableArray> packFields_;
+};
+
 // The path a pack's relative field names below the pack's top, the set file
 // lying in setFolder there ("" or "folder\"): "." and ".." taken, "\"
 // between names. Nothing when it climbs above the top or could not be an

@@ -22,7 +22,7 @@
 
 namespace efx {
 
-PackRefusalFacts LastPackRefusal;
+thread_local PackRefusalFacts LastPackRefusal;
 
 namespace {
 

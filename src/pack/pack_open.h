@@ -27,12 +27,13 @@ enum class PackRefusal {
 };
 
 // What the last NoRoom or TooLarge refusal was about, for the box that says so.
+// Each thread's own: an unpack walked away from may still end on its thread.
 struct PackRefusalFacts {
   std::uint64_t needed = 0;  // the free bytes the unpack and an apply need
   std::uint64_t free = 0;    // the free bytes there are
   std::string entry;         // TooLarge: the entry's name in code page 932
 };
-extern PackRefusalFacts LastPackRefusal;
+extern thread_local PackRefusalFacts LastPackRefusal;
 
 // A file an unpack wrote, as it was written.
 struct UnpackedFile {

@@ -67,18 +67,24 @@ bool IsPictureField(Field field) {
   return field == Field::CorrectImage || field == Field::WrongImage || field == Field::NormalImage;
 }
 
-// Which files go in, and the table as the pack's set file holds it.
+}  // namespace
+
+// Which files go in, and the table as the pack's set file holds it; made on
+// the window's thread from the sets as they stand, then used on any.
 class PackPlan {
  public:
-  PackPlan() : table_(std::make_unique<SetTableArray>(SetTable)) {}
+  PackPlan()
+      : table_(std::make_unique<SetTableArray>(SetTable)),
+        places_(FieldPlaces::Now()),
+        text_(LoadedSetFileText) {}
 
   // Rows naming the same text name the same file: each text is looked up once.
   void Take(int set, Field field) {
     FieldText& text = (*table_)[set][field];
     if (text.Size() == 0) return;
     // A row the pack gave is found by the pack's rule, the teacher's by hers.
-    auto [known, isNew] =
-        found_.try_emplace({std::string(text.View()), text.Said(), IsPackRow(set, field)});
+    auto [known, isNew] = found_.try_emplace(
+        {std::string(text.View()), text.Said(), places_.IsPackRow(*table_, set, field)});
     if (isNew) known->second = Find(set, field);
     if (known->second == kMissing) {
       missing_.push_back({set, field});
@@ -90,6 +96,8 @@ class PackPlan {
   }
 
   const SetTableArray& Table() const { return *table_; }
+  // The encoding the table was loaded in.
+  const SetFileText& Text() const { return text_; }
   // In the order the sets first name them.
   const std::vector<PackedFile>& Files() const { return files_; }
   const std::vector<FieldRow>& Missing() const { return missing_; }
@@ -101,7 +109,7 @@ class PackPlan {
   // field found in StartDir.
   std::size_t Find(int set, Field field) {
     const FieldText& text = (*table_)[set][field];
-    const FieldFile file = LocateRowFile(set, field);
+    const FieldFile file = places_.LocateRow(*table_, set, field);
     if (file.place == FieldPlace::Missing) return kMissing;
     if (file.place == FieldPlace::Stored && IsRelativePath(text.View())) return kUnchanged;
     const std::optional<FileIdentity> identity = FileIdentityOf(file.path);
@@ -112,12 +120,16 @@ class PackPlan {
   }
 
   std::unique_ptr<SetTableArray> table_;
+  FieldPlaces places_;
+  SetFileText text_;
   std::map<std::tuple<std::string, std::u16string, bool>, std::size_t> found_;
   std::map<FileIdentity, std::size_t> indexOf_;
   std::vector<PackedFile> files_;
   MediaNames names_;
   std::vector<FieldRow> missing_;
 };
+
+namespace {
 
 void StampFrom(HANDLE file, ZipEntryInfo& info) {
   FILETIME written{}, local{};
@@ -143,9 +155,10 @@ std::string SetFileEntryName(const std::string& packPath) {
 
 // Code page 932 as Explorer's readers expect, unless a field needs more: then
 // UTF-8 with its mark, which the pack's reader reads, so that no field is lost.
-std::string EncodePackSetFile(const SetTableArray& table) {
-  const bool ansi = LoadedSetFileText.encoding == SetFileEncoding::Ansi;
-  return EncodeTable(table, ansi ? SavedText(table, {}) : SetFileText{SetFileEncoding::Utf8, true});
+std::string EncodePackSetFile(const PackPlan& plan) {
+  const bool ansi = plan.Text().encoding == SetFileEncoding::Ansi;
+  return EncodeTable(plan.Table(),
+                     ansi ? SavedText(plan.Table(), {}) : SetFileText{SetFileEncoding::Utf8, true});
 }
 
 // Counts what is read for the progress shown, and ends the save at a cancel.
@@ -177,7 +190,9 @@ std::uint64_t SizeOf(const std::string& path) {
 // writer's first read is of a whole block, at least kSniffBytes.
 class KindCheckedSource : public ByteSource {
  public:
-  KindCheckedSource(ByteSource& source, const PackedFile& file) : source_(source), file_(file) {}
+  KindCheckedSource(ByteSource& source, const PackedFile& file,
+                    std::optional<PackTooLarge>& tooLarge)
+      : source_(source), file_(file), tooLarge_(tooLarge) {}
   std::uint64_t Size() const override { return source_.Size(); }
   bool ReadAt(std::uint64_t offset, void* out, std::size_t size) override {
     if (!source_.ReadAt(offset, out, size)) return false;
@@ -188,20 +203,22 @@ class KindCheckedSource : public ByteSource {
         (!file_.sound || HasSizeOfItsKind(head, Size(), false))) {
       return true;
     }
-    LastPackTooLarge = PackTooLarge{file_.source, false};
+    tooLarge_ = PackTooLarge{file_.source, false};
     return false;
   }
 
  private:
   ByteSource& source_;
   const PackedFile& file_;
+  std::optional<PackTooLarge>& tooLarge_;
   bool checked_ = false;
 };
 
 class PackWriter {
  public:
-  PackWriter(ByteSink& sink, const std::string& packPath, WorkProgress* progress)
-      : zip_(sink), packPath_(packPath), progress_(progress) {}
+  PackWriter(ByteSink& sink, const std::string& packPath, WorkProgress* progress,
+             std::optional<PackTooLarge>& tooLarge)
+      : zip_(sink), packPath_(packPath), progress_(progress), tooLarge_(tooLarge) {}
 
   bool Write(const PackPlan& plan) {
     std::uint64_t total = 0;
@@ -211,13 +228,13 @@ class PackWriter {
     const ZipLimits limits;
     if (total + (std::uint64_t{1} << 20) > limits.maxTotalSize ||
         plan.Files().size() + 1 > limits.maxEntries) {
-      LastPackTooLarge = PackTooLarge{{}, true};
+      tooLarge_ = PackTooLarge{{}, true};
       return false;
     }
     for (const PackedFile& file : plan.Files()) {
       if (!AddFile(file)) return false;
     }
-    const std::string setFile = EncodePackSetFile(plan.Table());
+    const std::string setFile = EncodePackSetFile(plan);
     MemorySource source(setFile);
     ZipEntryInfo info{SetFileEntryName(packPath_), false, ZipMethod::Deflate};
     StampNow(info);
@@ -236,7 +253,7 @@ class PackWriter {
     ZipEntryInfo info{std::string(kPackMediaFolder) + "/" + file.entry, false, ZipMethod::Deflate};
     info.deflateOnlyIfItPays = true;
     StampFrom(handle.Get(), info);
-    KindCheckedSource checked(source, file);
+    KindCheckedSource checked(source, file, tooLarge_);
     WatchedSource watched(checked, progress_);
     return zip_.Add(info, watched) == ZipError::None;
   }
@@ -244,12 +261,13 @@ class PackWriter {
   ZipWriter zip_;
   const std::string& packPath_;
   WorkProgress* progress_;
+  std::optional<PackTooLarge>& tooLarge_;
 };
 
 bool WritePackFile(HANDLE file, const std::string& packPath, const PackPlan& plan,
-                   WorkProgress* progress) {
+                   WorkProgress* progress, std::optional<PackTooLarge>& tooLarge) {
   FileSink sink(file);
-  if (!PackWriter(sink, packPath, progress).Write(plan)) return false;
+  if (!PackWriter(sink, packPath, progress, tooLarge).Write(plan)) return false;
   sink.Flush();
   return true;
 }
@@ -262,38 +280,68 @@ void PlanEveryRow(PackPlan& plan) {
 
 }  // namespace
 
-std::vector<FieldRow> RowsASaveWouldDrop(const std::string& path) {
-  FileHandle old(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+OldPackLook::OldPackLook(std::string path)
+    : path_(std::move(path)), plan_(std::make_unique<PackPlan>()) {}
+
+OldPackLook::~OldPackLook() = default;
+
+void OldPackLook::Run() {
+  FileHandle old(CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!old.IsOpen() || GetFileType(old.Get()) != FILE_TYPE_DISK) return {};
+  if (!old.IsOpen() || GetFileType(old.Get()) != FILE_TYPE_DISK) return;
   const std::vector<std::pair<int, Field>> held = RowsHeldInPack(old.Get());
-  PackPlan plan;
-  PlanEveryRow(plan);
-  std::vector<FieldRow> dropped;
-  for (const FieldRow& row : plan.Missing()) {
+  PlanEveryRow(*plan_);
+  for (const FieldRow& row : plan_->Missing()) {
     if (std::find(held.begin(), held.end(), std::pair(row.set, row.field)) != held.end()) {
-      dropped.push_back(row);
+      dropped_.push_back(row);
     }
   }
-  return dropped;
+}
+
+std::vector<FieldRow> RowsASaveWouldDrop(const std::string& path) {
+  OldPackLook look(path);
+  look.Run();
+  return look.Dropped();
+}
+
+PackSave::PackSave(std::string path)
+    : path_(std::move(path)), plan_(std::make_unique<PackPlan>()) {}
+
+PackSave::~PackSave() = default;
+
+void PackSave::Run(WorkProgress* progress) {
+  PlanEveryRow(*plan_);
+  const auto fill = [&](HANDLE file) {
+    return WritePackFile(file, path_, *plan_, progress, tooLarge_) &&
+           !(progress && progress->cancelled);
+  };
+  cancelled_ = false;
+  if (path_.size() > kMaxNameBytes || !MayReplaceFile(path_) ||
+      ReplaceFileThrough(path_, fill) != ReplaceOutcome::Replaced) {
+    cancelled_ = progress && progress->cancelled;
+    outcome_ = Outcome::NotMade;
+  } else {
+    outcome_ = Outcome::Made;
+  }
+}
+
+std::vector<FieldRow> PackSave::Finish() {
+  LastPackTooLarge = tooLarge_;
+  // The name changes only once the pack stands: a quit meanwhile, a cancel or
+  // an error records the file that still is.
+  if (outcome_ == Outcome::Made) {
+    SetFileName = path_;
+  } else if (outcome_ == Outcome::NotMade && !cancelled_ && !tooLarge_) {
+    SetFileName = kSaveFailed;
+  }
+  return plan_->Missing();
 }
 
 std::vector<FieldRow> SavePack(const std::string& path, WorkProgress* progress) {
-  PackPlan plan;
-  PlanEveryRow(plan);
+  PackSave save(path);
   LastPackTooLarge.reset();
-  const auto fill = [&](HANDLE file) {
-    return WritePackFile(file, path, plan, progress) && !(progress && progress->cancelled);
-  };
-  // The name changes only once the pack stands: a quit meanwhile, a cancel or
-  // an error records the file that still is.
-  if (path.size() > kMaxNameBytes || !MayReplaceFile(path) ||
-      ReplaceFileThrough(path, fill) != ReplaceOutcome::Replaced) {
-    if (!(progress && progress->cancelled) && !LastPackTooLarge) SetFileName = kSaveFailed;
-  } else {
-    SetFileName = path;
-  }
-  return plan.Missing();
+  save.Run(progress);
+  return save.Finish();
 }
 
 }  // namespace efx

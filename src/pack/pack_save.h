@@ -2,6 +2,7 @@
 #pragma once
 // The set file and every picture and sound its sets name, in one zip (a pack)
 // that works on any PC: handed on, or put on a share for a PC room.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,5 +51,48 @@ std::vector<FieldRow> SavePack(const std::string& path, WorkProgress* progress =
 // not carry (found nowhere): what saving over it would lose. None when no
 // pack is there.
 std::vector<FieldRow> RowsASaveWouldDrop(const std::string& path);
+
+class PackPlan;
+
+// SavePack in three steps, for a save that may be walked away from: made on
+// the window's thread, it copies the sets and where their files are found;
+// Run, on any thread, touches nothing else (an IoError is thrown there);
+// Finish, on the window's thread once Run has ended, sets SetFileName and
+// LastPackTooLarge as SavePack does and gives the rows left out. A save never
+// finished changes neither.
+class PackSave {
+ public:
+  explicit PackSave(std::string path);
+  ~PackSave();
+  PackSave(const PackSave&) = delete;
+  PackSave& operator=(const PackSave&) = delete;
+  void Run(WorkProgress* progress);
+  std::vector<FieldRow> Finish();
+
+ private:
+  enum class Outcome { NotRun, Made, NotMade };
+  std::string path_;
+  std::unique_ptr<PackPlan> plan_;
+  Outcome outcome_ = Outcome::NotRun;
+  bool cancelled_ = false;
+  std::optional<PackTooLarge> tooLarge_;
+};
+
+// RowsASaveWouldDrop in the same steps: made on the window's thread, Run on
+// any, Dropped once it has ended.
+class OldPackLook {
+ public:
+  explicit OldPackLook(std::string path);
+  ~OldPackLook();
+  OldPackLook(const OldPackLook&) = delete;
+  OldPackLook& operator=(const OldPackLook&) = delete;
+  void Run();
+  const std::vector<FieldRow>& Dropped() const { return dropped_; }
+
+ private:
+  std::string path_;
+  std::unique_ptr<PackPlan> plan_;
+  std::vector<FieldRow> dropped_;
+};
 
 }  // namespace efx

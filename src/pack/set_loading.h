@@ -4,7 +4,9 @@
 // with its pictures and sounds. Every load (the load button, a drop, the
 // command line, the record, /apply) comes here.
 #include <chrono>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "system/folder_tree.h"
 
@@ -36,6 +38,29 @@ inline bool IsRefusedPack(LoadOutcome outcome) {
 // becomes "no file" as for a file that cannot be opened. SetFileFolder
 // follows every load.
 LoadOutcome LoadSetOrPack(std::optional<std::chrono::milliseconds> openLimit = std::nullopt);
+
+// LoadSetOrPack of name in two steps, for a load that may be walked away
+// from: Run, on any thread, reads and unpacks, touching nothing of the
+// process-wide state (an IoError is thrown there); Take, on the window's
+// thread once Run has ended, makes it the loaded file as LoadSetOrPack does,
+// SetFileName becoming name (or "no file") and GetLastError the open's. A
+// load never taken changes nothing; a pack's folder stays for its next open.
+class SetLoad {
+ public:
+  SetLoad(std::string name, std::optional<std::chrono::milliseconds> openLimit);
+  ~SetLoad();
+  SetLoad(const SetLoad&) = delete;
+  SetLoad& operator=(const SetLoad&) = delete;
+  const std::string& Name() const { return name_; }
+  void Run();
+  LoadOutcome Take();
+
+ private:
+  struct Result;
+  std::string name_;
+  std::optional<std::chrono::milliseconds> openLimit_;
+  std::unique_ptr<Result> result_;
+};
 
 // The same for a run with no window that applies set n alone: a pack gives
 // only that set's files, into a temporary folder that lasts as long as

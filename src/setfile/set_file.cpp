@@ -108,30 +108,45 @@ bool ReadsAsAFile(HANDLE file, const std::string& name) {
 
 // Opens the file named by SetFileName with `open` and reads it into SetTable.
 SetFileOpen Load(const std::function<HANDLE(const std::string&)>& open) {
-  if (SetFileName.size() > kMaxNameBytes) {
+  SetFileRead read = ReadSetFileNamed(SetFileName, open);
+  if (read.opened != SetFileOpen::Read) {
     SetFileName = kNoFile;
-    return SetFileOpen::NotOpened;
+    SetLastError(read.error);
+    return read.opened;
   }
-  FileHandle file(open(SetFileName));
-  if (!file.IsOpen()) {
-    const bool timedOut = GetLastError() == ERROR_TIMEOUT;
-    SetFileName = kNoFile;
-    return timedOut ? SetFileOpen::TimedOut : SetFileOpen::NotOpened;
-  }
-  if (!ReadsAsAFile(file.Get(), SetFileName)) {
-    SetFileName = kNoFile;
-    return SetFileOpen::NotOpened;
-  }
-  // A read error part-way must leave the real table untouched.
-  auto scratch = std::make_unique<SetTableArray>();
-  const SetFileText text = ReadTable(file.Get(), *scratch);
-  SetTable = *scratch;
-  LoadedSetFileText = text;
+  SetTable = *read.table;
+  LoadedSetFileText = read.text;
   CurrentSet = 1;
   return SetFileOpen::Read;
 }
 
 }  // namespace
+
+SetFileRead ReadSetFileNamed(const std::string& name,
+                             const std::function<HANDLE(const std::string&)>& open) {
+  SetFileRead read;
+  if (name.size() > kMaxNameBytes) {
+    read.error = ERROR_FILENAME_EXCED_RANGE;
+    return read;
+  }
+  FileHandle file(open(name));
+  if (!file.IsOpen()) {
+    read.error = GetLastError();
+    if (read.error == ERROR_TIMEOUT) read.opened = SetFileOpen::TimedOut;
+    return read;
+  }
+  if (!ReadsAsAFile(file.Get(), name)) return read;
+  // A read error part-way must leave the real table untouched.
+  read.table = std::make_unique<SetTableArray>();
+  read.text = ReadTable(file.Get(), *read.table);
+  read.opened = SetFileOpen::Read;
+  return read;
+}
+
+HANDLE OpenSetFile(const std::string& name) {
+  return CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
 
 void SetFileTableReader::Finish() {
   decoder_.Finish();
@@ -139,10 +154,7 @@ void SetFileTableReader::Finish() {
 }
 
 bool LoadSetFile() {
-  return Load([](const std::string& name) {
-           return CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-         }) == SetFileOpen::Read;
+  return Load(OpenSetFile) == SetFileOpen::Read;
 }
 
 SetFileOpen LoadSetFileWithin(std::chrono::milliseconds openLimit) {

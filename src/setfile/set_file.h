@@ -1,7 +1,11 @@
 // Set file room: the set file on disk, its one reader and one writer whatever its encoding.
 #pragma once
 // The set file on disk (Win32 file access).
+#include <windows.h>
+
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -50,6 +54,23 @@ enum class SetFileOpen { Read, NotOpened, TimedOut };
 // LoadSetFile, but an open that has not come back within openLimit counts as
 // an open failure; the file, should it open later, is closed and not read.
 SetFileOpen LoadSetFileWithin(std::chrono::milliseconds openLimit);
+
+// What a load reads, before it is taken: table and text when opened is Read,
+// else the open's error (ERROR_TIMEOUT for TimedOut).
+struct SetFileRead {
+  SetFileOpen opened = SetFileOpen::NotOpened;
+  DWORD error = ERROR_SUCCESS;
+  std::unique_ptr<SetTableArray> table;
+  SetFileText text;
+};
+
+// Opens name with open (OpenSetFile, or one within a limit) and reads it as
+// LoadSetFile does, touching nothing else: for a thread that may be walked
+// away from. A read error part-way throws IoError.
+SetFileRead ReadSetFileNamed(const std::string& name,
+                             const std::function<HANDLE(const std::string&)>& open);
+// The open LoadSetFile uses.
+HANDLE OpenSetFile(const std::string& name);
 
 // SetFileName becomes path; writes SetTable there, flushed to the disk, in
 // the encoding the table was loaded in (see LoadedSetFileText). A file

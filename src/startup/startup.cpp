@@ -111,9 +111,15 @@ std::string PrepareStart(const std::optional<std::string>& namedFile) {
 }
 
 LoadOutcome OpenStartFile(const std::string& name) {
-  SetFileName = name;
+  SetLoad load(name, kStartFileOpenLimit);
+  load.Run();
+  return TakeStartFile(load);
+}
+
+LoadOutcome TakeStartFile(SetLoad& load) {
+  const std::string& name = load.Name();
   SetLastError(ERROR_SUCCESS);
-  const LoadOutcome outcome = LoadSetOrPack(kStartFileOpenLimit);
+  const LoadOutcome outcome = load.Take();
   const DWORD openError = GetLastError();
   if (outcome == LoadOutcome::TimedOut) KeepUnopenedRecord(name);
   if (outcome == LoadOutcome::NotOpened && startsFromRecord && NamesAFile(name) &&
@@ -122,6 +128,11 @@ LoadOutcome OpenStartFile(const std::string& name) {
     missingRecordedFile = name;
   }
   return outcome;
+}
+
+void LeaveStartFile(const std::string& name) {
+  SetFileName = kNoFile;
+  KeepUnopenedRecord(name);
 }
 
 std::string MissingRecordedFile() {

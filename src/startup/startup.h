@@ -42,6 +42,12 @@ std::string MissingRecordedFile();
 // the table the defaults), the second loads it.
 std::string PrepareStart(const std::optional<std::string>& namedFile);
 LoadOutcome OpenStartFile(const std::string& name);
+// The second part once more in two: the load made (SetLoad of the name with
+// kStartFileOpenLimit) and run, then taken here.
+LoadOutcome TakeStartFile(SetLoad& load);
+// A start's load walked away from: as one whose open did not come back, the
+// table stays the defaults and the file stays the recorded one.
+void LeaveStartFile(const std::string& name);
 
 // The set file named on the command line, as the file dialogs give a name:
 // a full path (a relative one belongs to the working directory) in the ANSI

@@ -11,7 +11,7 @@ constexpr DWORD kRetryMs = 50;
 
 // The lock's handle, or none: busy says whether another held it throughout.
 HANDLE TakeLock(const std::string& path, std::chrono::steady_clock::time_point deadline,
-                bool& busy) {
+                const std::atomic<bool>* givenUp, bool& busy) {
   for (;;) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
@@ -23,7 +23,7 @@ HANDLE TakeLock(const std::string& path, std::chrono::steady_clock::time_point d
                       (error == ERROR_ACCESS_DENIED &&
                        GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES);
     if (!held) return INVALID_HANDLE_VALUE;
-    if (std::chrono::steady_clock::now() >= deadline) {
+    if (std::chrono::steady_clock::now() >= deadline || (givenUp && *givenUp)) {
       busy = true;
       return INVALID_HANDLE_VALUE;
     }
@@ -33,7 +33,8 @@ HANDLE TakeLock(const std::string& path, std::chrono::steady_clock::time_point d
 
 }  // namespace
 
-FolderLock::FolderLock(const std::string& folder, std::chrono::steady_clock::time_point deadline)
-    : file_(TakeLock(PathInFolder(folder, kFolderLockName), deadline, busy_)) {}
+FolderLock::FolderLock(const std::string& folder, std::chrono::steady_clock::time_point deadline,
+                       const std::atomic<bool>* givenUp)
+    : file_(TakeLock(PathInFolder(folder, kFolderLockName), deadline, givenUp, busy_)) {}
 
 }  // namespace efx

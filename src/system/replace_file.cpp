@@ -59,8 +59,9 @@ TempFile MakeTempFile(const std::wstring& folder) {
   for (unsigned n = 0; n <= 0xFFFFu; ++n) {
     TempFile temp{{}, TempName(first + n)};
     temp.path = folder + temp.name;
-    temp.handle = CreateFileW(temp.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Deletable while open: a save walked away from may still be writing it.
+    temp.handle = CreateFileW(temp.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (temp.handle != INVALID_HANDLE_VALUE) return temp;
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
@@ -88,33 +89,48 @@ bool MoveOver(const std::wstring& from, const std::wstring& to) {
   }
 }
 
-// fill gets the open temporary file; it may close it and write it by name.
-ReplaceOutcome Replace(const std::wstring& target, const std::function<bool(TempFile&)>& fill) {
-  const std::size_t cut = target.rfind(L'\\');
-  if (cut == std::wstring::npos) return ReplaceOutcome::NotFilled;
-  TempFile temp = MakeTempFile(target.substr(0, cut + 1));
-  if (temp.handle == INVALID_HANDLE_VALUE) return ReplaceOutcome::NotFilled;
-  bool filled = false;
-  try {
-    filled = fill(temp);
-  } catch (...) {
-    if (temp.handle != INVALID_HANDLE_VALUE) CloseHandle(temp.handle);
-    Remove(temp.path);
-    throw;
-  }
-  if (temp.handle != INVALID_HANDLE_VALUE) CloseHandle(temp.handle);
-  const ReplaceOutcome outcome =
-      !filled ? ReplaceOutcome::NotFilled
-              : (MoveOver(temp.path, target) ? ReplaceOutcome::Replaced : ReplaceOutcome::Refused);
-  if (outcome != ReplaceOutcome::Replaced) Remove(temp.path);
-  return outcome;
-}
-
 // The prepared files not yet committed or removed.
 std::mutex preparedMutex;
 std::set<std::wstring>& Prepared() {
   static auto* prepared = new std::set<std::wstring>();  // used until the process ends
   return *prepared;
+}
+
+// Whether the temporary file was still listed: one that DiscardPreparedFiles
+// took meanwhile is no longer ours to move.
+bool Unlist(const std::wstring& temp) {
+  std::lock_guard lock(preparedMutex);
+  return Prepared().erase(temp) > 0;
+}
+
+// fill gets the open temporary file; it may close it and write it by name.
+// Listed while it is filled, so that it goes with the process's other
+// prepared files.
+ReplaceOutcome Replace(const std::wstring& target, const std::function<bool(TempFile&)>& fill) {
+  const std::size_t cut = target.rfind(L'\\');
+  if (cut == std::wstring::npos) return ReplaceOutcome::NotFilled;
+  TempFile temp = MakeTempFile(target.substr(0, cut + 1));
+  if (temp.handle == INVALID_HANDLE_VALUE) return ReplaceOutcome::NotFilled;
+  {
+    std::lock_guard lock(preparedMutex);
+    Prepared().insert(temp.path);
+  }
+  bool filled = false;
+  try {
+    filled = fill(temp);
+  } catch (...) {
+    if (temp.handle != INVALID_HANDLE_VALUE) CloseHandle(temp.handle);
+    Unlist(temp.path);
+    Remove(temp.path);
+    throw;
+  }
+  if (temp.handle != INVALID_HANDLE_VALUE) CloseHandle(temp.handle);
+  filled = Unlist(temp.path) && filled;
+  const ReplaceOutcome outcome =
+      !filled ? ReplaceOutcome::NotFilled
+              : (MoveOver(temp.path, target) ? ReplaceOutcome::Replaced : ReplaceOutcome::Refused);
+  if (outcome != ReplaceOutcome::Replaced) Remove(temp.path);
+  return outcome;
 }
 
 }  // namespace

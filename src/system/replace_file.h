@@ -36,7 +36,9 @@ ReplaceOutcome ReplaceFileWith(const std::string& target, const FillFile& fill);
 
 // The same, fill writing through the temporary file's handle, which is made
 // and moved by its long form ("\\?\"): a temporary name beside target is had
-// in any folder Windows allows.
+// in any folder Windows allows. While it is filled, the temporary file is one
+// of the prepared files DiscardPreparedFiles removes; one removed so is not
+// moved (NotFilled).
 ReplaceOutcome ReplaceFileThrough(const std::string& target, const FillHandle& fill);
 
 // A whole new file made beside its target, not yet in its place: Commit puts
@@ -67,7 +69,7 @@ PreparedFile PrepareFileWith(const std::string& target, const FillFile& fill);
 
 // Removes every prepared file of this process not yet committed or removed,
 // as far as the system lets: for a process that ends before its files are in
-// place.
+// place, or a save walked away from. One still open goes with its last handle.
 void DiscardPreparedFiles() noexcept;
 
 }  // namespace efx

@@ -32,6 +32,10 @@ namespace {
 constexpr int kFirstControlId = 100;  // clear of IDOK and IDCANCEL: no default button
 constexpr COLORREF kHintColor = RGB(0, 255, 255);
 constexpr UINT kHintPauseMs = 100;
+// A set file's open gives up at kStartFileOpenLimit; a read still going on
+// then goes on once the window shows, where it can be walked away from.
+constexpr DWORD kStartReadLimitMs = static_cast<DWORD>(kStartFileOpenLimit.count()) + 200;
+constexpr wchar_t kOpeningText[] = L"設定ファイルを読み込んでいます…";
 constexpr const char* kFieldBoxes[kFieldCount] = {"Edit2", "Edit3", "Edit4",
                                                   "Edit5", "Edit6", "Edit7"};
 
@@ -113,8 +117,10 @@ TForm1::TForm1(HWND owner, std::optional<std::string> setFile)
       namedSetFile_(std::move(setFile)) {
   window_.onCommand = [this](int id, int code) { OnCommand(id, code); };
   window_.onDestroy = [this] { FormDestroy(); };
-  window_.onClose = [this] { return SaveChangesFirst(); };
-  window_.onHelp = [this] { SpeedButton2Click(); };
+  window_.onClose = [this] { return FormCloseQuery(); };
+  window_.onHelp = [this] {
+    if (!waiting_) SpeedButton2Click();
+  };
   window_.onDropFiles = [this](HDROP drop) { FormDropFiles(drop); };
   window_.Create({kForm1Caption, kForm1Bounds, FontFor(kForm1Font), owner, EFX_IDI_PROGRAM});
   CreateControls();
@@ -143,7 +149,7 @@ HWND TForm1::Control(std::string_view name) const {
 
 void TForm1::Show() {
   window_.Show(Control("Button1"));
-  if (startPack_) OpenStartPack();
+  if (startLoad_) FinishStartLoad();
   ReportMissingRecord();
 }
 
@@ -161,12 +167,22 @@ void TForm1::ReportMissingRecord() {
   MessageBoxW(Handle(), text.c_str(), ApplicationTitle().c_str(), MB_OK | MB_ICONWARNING);
 }
 
-// As the load button opens one, the window answering meanwhile.
-void TForm1::OpenStartPack() {
-  const std::string pack = *std::exchange(startPack_, std::nullopt);
+// As the load button opens one, the window answering meanwhile; walked
+// away from, the window keeps the defaults and the record its file.
+void TForm1::FinishStartLoad() {
+  StartLoad start = std::move(*startLoad_);
+  startLoad_.reset();
+  if (!start.work) {
+    const std::shared_ptr<SetLoad> load = start.load;
+    start.work = std::make_unique<StartedWork>([load] { load->Run(); });
+  }
   LoadOutcome outcome = LoadOutcome::NotOpened;
   try {
-    RunWhileAnswering(Handle(), [&] { outcome = OpenStartFile(pack); });
+    if (WaitFor(*start.work, kOpeningText) == WaitEnd::Done) {
+      outcome = TakeStartFile(*start.load);
+    } else {
+      LeaveStartFile(start.load->Name());
+    }
   } catch (const std::exception&) {
     ReportCurrentException();
   }
@@ -174,7 +190,42 @@ void TForm1::OpenStartPack() {
   if (outcome == LoadOutcome::Loaded) NoteTableIsFile(SetFileName);
   ShowFileName();
   SpinEdit1.SetValue(CurrentSet);
-  ReportRefusedPack(outcome, pack);
+  ReportRefusedPack(outcome, start.load->Name());
+}
+
+WaitEnd TForm1::WaitFor(StartedWork& work, const wchar_t* doing, WorkProgress* progress) {
+  waiting_ = true;
+  WaitEnd end = WaitEnd::Left;
+  try {
+    end = WaitAnswering(Handle(), work, doing, progress, Control("Button1"));
+  } catch (...) {
+    waiting_ = false;
+    throw;
+  }
+  waiting_ = false;
+  // Asked for again once the handler that waited has ended.
+  switch (std::exchange(closeAsked_, CloseAsked::None)) {
+    case CloseAsked::Close:
+      PostMessageW(Handle(), WM_CLOSE, 0, 0);
+      break;
+    case CloseAsked::Quit:
+      PostMessageW(Handle(), WM_COMMAND, MAKEWPARAM(ControlId(Control("Button1")), BN_CLICKED),
+                   reinterpret_cast<LPARAM>(Control("Button1")));
+      break;
+    case CloseAsked::None:
+      break;
+  }
+  return end;
+}
+
+// During a wait the caption's close and Alt+F4 end it first.
+bool TForm1::FormCloseQuery() {
+  if (waiting_) {
+    closeAsked_ = CloseAsked::Close;
+    LeaveWait();
+    return false;
+  }
+  return SaveChangesFirst();
 }
 
 void TForm1::QuitWhenClosed() {
@@ -262,6 +313,8 @@ void TForm1::OnCommand(int id, int code) {
   size_t row = static_cast<size_t>(id - kFirstControlId);
   if (!eventsOn_ || row >= controls_.size()) return;
   const char* name = Form1Layout()[row].name;
+  // Only おしまい is pressable while the window waits.
+  if (waiting_ && std::strcmp(name, "Button1") != 0) return;
   for (const EventRow& event : kEvents) {
     if (event.code == static_cast<UINT>(code) && std::strcmp(event.control, name) == 0) {
       (this->*event.handler)();
@@ -282,20 +335,27 @@ void TForm1::FormCreate() {
   SetTextA(Control("Edit1"), "");
   LoadOutcome outcome = LoadOutcome::Loaded;
   try {
-    // A pack takes a while to unpack: it is opened once the window shows.
+    // A pack takes a while to unpack: it is opened once the window shows, as
+    // is a set file whose read has not ended by the open's limit.
     const std::string name = PrepareStart(namedSetFile_);
-    if (IsPackName(name)) {
-      startPack_ = name;
-    } else {
-      outcome = OpenStartFile(name);
+    auto load = std::make_shared<SetLoad>(name, kStartFileOpenLimit);
+    startLoad_ = StartLoad{load, nullptr};
+    if (!IsPackName(name)) {
+      startLoad_->work = std::make_unique<StartedWork>([load] { load->Run(); });
+      if (startLoad_->work->EndsWithin(kStartReadLimitMs)) {
+        const StartLoad start = std::move(*startLoad_);
+        startLoad_.reset();
+        start.work->ThrowFailure();
+        outcome = TakeStartFile(*start.load);
+      }
     }
   } catch (const std::exception&) {
     // Reported, and the window still shows set 1, the file name and hints.
     ReportCurrentException();
   }
   ShowSet(CurrentSet);
-  NoteTableIsFile(outcome == LoadOutcome::Loaded && !startPack_ ? SetFileName : std::string());
-  if (!startPack_) ShowFileName();
+  NoteTableIsFile(outcome == LoadOutcome::Loaded && !startLoad_ ? SetFileName : std::string());
+  if (!startLoad_) ShowFileName();
   EnableHints({kHintColor, kHintPauseMs, 50, 2500, FontFor(kForm1Font)});
   auto rows = Form1Layout();
   for (size_t i = 0; i < rows.size(); ++i) {

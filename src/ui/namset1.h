@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "pack/pack_save.h"
 #include "pack/set_loading.h"
 #include "pack/set_save.h"
+#include "ui/controls/answering_wait.h"
 #include "ui/controls/file_dialog.h"
 #include "ui/controls/form_window.h"
 #include "ui/controls/media_player.h"
@@ -121,10 +123,23 @@ class TForm1 {
   bool SaveChangesFirst();
   void ReportFilesCopied(const CopiedFiles& copied);
   void FormDestroy();
-  void OpenStartPack();
+  void FinishStartLoad();
+  void LoadWaiting(const std::string& path);
+  // WaitAnswering with おしまい left pressable; a close or quit asked for
+  // meanwhile leaves the wait and follows it.
+  WaitEnd WaitFor(StartedWork& work, const wchar_t* doing, WorkProgress* progress = nullptr);
+  bool FormCloseQuery();
+
+  // A start's load still going on once the window shows.
+  struct StartLoad {
+    std::shared_ptr<SetLoad> load;
+    std::unique_ptr<StartedWork> work;
+  };
 
   std::optional<std::string> namedSetFile_;
-  std::optional<std::string> startPack_;
+  std::optional<StartLoad> startLoad_;
+  bool waiting_ = false;
+  enum class CloseAsked { None, Close, Quit } closeAsked_ = CloseAsked::None;
   bool missingReported_ = false;
   Help help_;  // outlives window_, whose destruction closes the help
   bool quitWhenClosed_ = false;

@@ -119,7 +119,8 @@ void TForm1::PlayFieldSound(Field field) {
 
 void TForm1::FormDropFiles(HDROP drop) {
   std::optional<DroppedFile> dropped = TakeDroppedFile(drop);
-  if (!dropped) return;
+  // Nothing is taken while the window waits.
+  if (!dropped || waiting_) return;
   HWND target = dropped->clientPoint ? ControlAt(Handle(), *dropped->clientPoint) : nullptr;
   for (const PathBox& box : kPathBoxes) {
     if (target != Control(box.box)) continue;

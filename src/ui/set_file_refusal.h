@@ -6,8 +6,9 @@
 
 namespace efx::ui {
 
-// True, having shown the box, when the file at path plainly is no set file;
+// The box for a file at path that plainly is no set file
+// (IsPlainlyNotASetFile, asked where its read may be walked away from);
 // nothing is loaded then and nothing changes.
-bool RefusedAsNoSetFile(HWND owner, const std::string& path);
+void ReportNotASetFile(HWND owner, const std::string& path);
 
 }  // namespace efx::ui

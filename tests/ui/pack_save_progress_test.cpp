@@ -128,7 +128,7 @@ class PackSaveTest : public FormTest {
 };
 
 // Saving over a pack first reads which of its files the new one would drop:
-// while that read waits, the window answers, nothing in it pressable; then it
+// while that read waits, the window answers, nothing in the set pressable; then it
 // asks, naming the row, and a cancel keeps everything as it was.
 TEST_F(PackSaveTest, TheWindowAnswersWhileTheOldPackIsReadAndACancelOfItsQuestionKeepsAll) {
   Open();
@@ -148,7 +148,7 @@ TEST_F(PackSaveTest, TheWindowAnswersWhileTheOldPackIsReadAndACancelOfItsQuestio
       DWORD_PTR result = 0;
       SendMessageTimeoutW(Form(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
       answer = SecondsSince(start);
-      enabledWhileRead = IsWindowEnabled(Form());
+      enabledWhileRead = IsWindowEnabled(C("Panel2"));
     }
     disk_.Release(name_);
     HWND box = nullptr;
@@ -195,6 +195,8 @@ TEST_F(PackSaveTest, TheWindowAnswersAndShowsProgressWhileAReadOfThePackWaits) {
   EXPECT_TRUE(IsWindowEnabled(Form()));
 }
 
+// The cancel ends the wait at once, the read still waiting: the save goes on
+// alone until the read comes back, and its unfinished file goes then.
 TEST_F(PackSaveTest, ACancelWhileAReadWaitsKeepsTheOldPackAndTheFileNamed) {
   Open();
   const std::string old = "the teacher's old pack, byte for byte";
@@ -202,21 +204,24 @@ TEST_F(PackSaveTest, ACancelWhileAReadWaitsKeepsTheOldPackAndTheFileNamed) {
   const std::string named = SetFileName;
   const std::string shownName = AnsiTextOf(C("Edit1"));
   NamePhotoThenHeldRecording();
-  std::wstring saying;
+  std::atomic<int> readingWhenGone{-1};
+  std::atomic<bool> gone{false};
   SaveWatch watch(Form(), disk_, name_, [&](HWND shown) {
     SendMessageW(GetDlgItem(shown, IDCANCEL), BM_CLICK, 0, 0);
-    saying = TextOf(ChildOfClass(shown, L"STATIC"));
+    gone = BlockingDisk::WaitUntil([] { return FindProgressWindow() == nullptr; });
+    readingWhenGone = disk_.State().reading;
   });
 
   PressAndChoose(C("Button10"), Path("room.zip"));
   watch.Finish();
 
-  EXPECT_EQ(saying, L"キャンセルしています…");
+  EXPECT_TRUE(gone) << "the cancel did not end the wait";
+  EXPECT_GE(readingWhenGone, 1) << "the cancel waited for the read";
   EXPECT_LT(watch.LongestAnswer(), kLongestAnswerSeconds);
   EXPECT_EQ(ReadBytes(Path("room.zip")), old);
   EXPECT_EQ(SetFileName, named);
   EXPECT_EQ(AnsiTextOf(C("Edit1")), shownName);
-  EXPECT_FALSE(AnyTemporaryFileLeft());
+  EXPECT_TRUE(BlockingDisk::WaitUntil([&] { return !AnyTemporaryFileLeft(); }));
   EXPECT_EQ(FindProgressWindow(), nullptr);
   EXPECT_TRUE(IsWindowEnabled(Form()));
 }
@@ -281,8 +286,8 @@ class ProgressWindowRefused {
 };
 
 // The window's side of the wait fails while a read of the pack's files waits:
-// the save is cancelled and waited for, then the failure is reported, and the
-// old pack and the file named are as they were.
+// the save is cancelled and left, the failure is reported, and the old pack
+// and the file named are as they were.
 TEST_F(PackSaveTest, AProgressWindowThatCannotBeMadeEndsTheSaveInAReport) {
   Open();
   const std::string old = "the teacher's old pack, byte for byte";
@@ -309,7 +314,7 @@ TEST_F(PackSaveTest, AProgressWindowThatCannotBeMadeEndsTheSaveInAReport) {
   EXPECT_EQ(ReadBytes(Path("room.zip")), old);
   EXPECT_EQ(SetFileName, named);
   EXPECT_EQ(AnsiTextOf(C("Edit1")), shownName);
-  EXPECT_FALSE(AnyTemporaryFileLeft());
+  EXPECT_TRUE(BlockingDisk::WaitUntil([&] { return !AnyTemporaryFileLeft(); }));
   EXPECT_TRUE(IsWindowEnabled(Form()));
 }
 
@@ -320,22 +325,20 @@ TEST_F(PackSaveTest, EscCancelsTheSaveAndTheWindowIsActiveAgain) {
   const std::string old = "the teacher's old pack, byte for byte";
   WriteBytes(Path("room.zip"), old);
   NamePhotoThenHeldRecording();
-  std::wstring saying;
-  SaveWatch watch(Form(), disk_, name_, [&](HWND shown) {
+  std::atomic<bool> gone{false};
+  SaveWatch watch(Form(), disk_, name_, [&](HWND) {
     INPUT keys[2] = {};
     keys[0].type = keys[1].type = INPUT_KEYBOARD;
     keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
     keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
     SendInput(2, keys, sizeof(INPUT));
-    BlockingDisk::WaitUntil(
-        [&] { return TextOf(ChildOfClass(shown, L"STATIC")) == L"キャンセルしています…"; });
-    saying = TextOf(ChildOfClass(shown, L"STATIC"));
+    gone = BlockingDisk::WaitUntil([] { return FindProgressWindow() == nullptr; });
   });
 
   PressAndChoose(C("Button10"), Path("room.zip"));
   watch.Finish();
 
-  EXPECT_EQ(saying, L"キャンセルしています…");
+  EXPECT_TRUE(gone) << "Esc did not end the wait";
   EXPECT_EQ(ReadBytes(Path("room.zip")), old);
   EXPECT_EQ(FindProgressWindow(), nullptr);
   EXPECT_EQ(GetActiveWindow(), Form());

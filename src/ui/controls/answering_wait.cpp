@@ -3,28 +3,69 @@
 #include <exception>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "archive/thread_start.h"
 #include "ui/controls/progress_window.h"
 
 namespace efx::ui {
-namespace {
 
-class Event {
- public:
-  Event() : handle_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-  ~Event() { CloseHandle(handle_); }
-  Event(const Event&) = delete;
-  Event& operator=(const Event&) = delete;
-  HANDLE Get() const { return handle_; }
+// Shared by the waiting side and the thread, which may outlive it.
+struct StartedWork::Shared {
+  std::function<void()> run;
+  HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::exception_ptr failure;
+  ~Shared() { CloseHandle(ended); }
 
- private:
-  HANDLE handle_;
+  // No exception leaves the thread: it is kept for the wait, if any is left.
+  void Run() noexcept {
+    try {
+      run();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    run = nullptr;  // what it owns goes now, not with the last of the waiting side
+    SetEvent(ended);
+  }
 };
 
+StartedWork::StartedWork(std::function<void()> run) : shared_(std::make_shared<Shared>()) {
+  shared_->run = std::move(run);
+  try {
+    StartThread([shared = shared_] { shared->Run(); }).detach();
+  } catch (...) {
+    // No thread to be had: the work is done here, the window waiting for it.
+    shared_->Run();
+  }
+}
+
+StartedWork::~StartedWork() = default;
+
+bool StartedWork::EndsWithin(DWORD ms) const {
+  return WaitForSingleObject(shared_->ended, ms) == WAIT_OBJECT_0;
+}
+
+HANDLE StartedWork::Ended() const {
+  return shared_->ended;
+}
+
+void StartedWork::ThrowFailure() const {
+  if (shared_->failure) std::rethrow_exception(shared_->failure);
+}
+
+namespace {
+
+constexpr DWORD kShownAfterMs = 100;
+// Work this short is waited for as a handler's own work is: keys and clicks
+// already on their way come after it, as they always did.
+constexpr DWORD kQuietMs = 50;
+
+// Set while a wait goes on: LeaveWait ends it.
+bool* leaveAsked = nullptr;
+
 // Handles what has come; the exit code of a quit asked for, if one was. Esc,
-// wherever it is pressed, goes to onEscape when there is one.
-std::optional<int> HandleMessages(const std::function<void()>& onEscape) {
+// wherever it is pressed, leaves the wait.
+std::optional<int> HandleMessages(bool& leave) {
   std::optional<int> quit;
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -32,8 +73,8 @@ std::optional<int> HandleMessages(const std::function<void()>& onEscape) {
       quit = static_cast<int>(message.wParam);
       continue;
     }
-    if (onEscape && message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
-      onEscape();
+    if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
+      leave = true;
       continue;
     }
     TranslateMessage(&message);
@@ -42,102 +83,82 @@ std::optional<int> HandleMessages(const std::function<void()>& onEscape) {
   return quit;
 }
 
-constexpr DWORD kProgressShownMs = 100;
+// The window's direct children but one, disabled while it lives; the focus
+// goes to the window, so that no key reaches a control meanwhile.
+class ControlsDisabled {
+ public:
+  ControlsDisabled(HWND window, HWND keep) : focus_(GetFocus()) {
+    if (!window) return;
+    if (focus_ && (focus_ == window || IsChild(window, focus_)) && focus_ != keep) {
+      SetFocus(window);
+    }
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      if (child != keep && !EnableWindow(child, FALSE)) disabled_.push_back(child);
+    }
+  }
+  ~ControlsDisabled() {
+    for (HWND child : disabled_) EnableWindow(child, TRUE);
+    if (focus_ && IsWindow(focus_) && GetFocus() != focus_ && IsWindowEnabled(focus_)) {
+      SetFocus(focus_);
+    }
+  }
+  ControlsDisabled(const ControlsDisabled&) = delete;
+  ControlsDisabled& operator=(const ControlsDisabled&) = delete;
 
-// tick, when given, runs every kProgressShownMs while work goes on; onEscape
-// when Esc is pressed. What the window's side throws stops the ticking; it is
-// thrown once work has ended.
-void RunAnswering(HWND window, const std::function<void()>& work, const std::function<void()>& tick,
-                  const std::function<void()>& onEscape = nullptr) {
-  Event done;
-  std::exception_ptr failure;
-  std::thread worker;
-  try {
-    worker = StartThread([&] {
-      try {
-        work();
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      SetEvent(done.Get());
-    });
-  } catch (...) {
-    // No thread to be had: the work is done here, the window waiting for it.
-    work();
-    return;
-  }
-  const BOOL wasDisabled = EnableWindow(window, FALSE);
-  std::optional<int> quit;
-  std::exception_ptr windowFailure;
-  const auto guarded = [&](const auto& step) {
-    try {
-      step();
-    } catch (...) {
-      if (!windowFailure) windowFailure = std::current_exception();
-    }
-  };
-  const HANDLE events[] = {done.Get()};
-  ULONGLONG ticked = GetTickCount64();
-  for (DWORD woke; (woke = MsgWaitForMultipleObjects(
-                        1, events, FALSE, tick && !windowFailure ? kProgressShownMs : INFINITE,
-                        QS_ALLINPUT)) != WAIT_OBJECT_0;) {
-    if (woke == WAIT_OBJECT_0 + 1) {
-      guarded([&] {
-        if (std::optional<int> asked = HandleMessages(onEscape)) quit = asked;
-      });
-    } else if (woke != WAIT_TIMEOUT) {
-      break;
-    }
-    if (tick && !windowFailure && GetTickCount64() - ticked >= kProgressShownMs) {
-      guarded(tick);
-      ticked = GetTickCount64();
-    }
-  }
-  worker.join();
-  if (!wasDisabled) EnableWindow(window, TRUE);
-  if (quit) PostQuitMessage(*quit);
-  if (windowFailure) std::rethrow_exception(windowFailure);
-  if (failure) std::rethrow_exception(failure);
-}
+ private:
+  HWND focus_;
+  std::vector<HWND> disabled_;
+};
 
 }  // namespace
 
-void RunWhileAnswering(HWND window, const std::function<void()>& work) {
-  RunAnswering(window, work, nullptr);
+WaitEnd WaitAnswering(HWND window, StartedWork& work, const wchar_t* doing, WorkProgress* progress,
+                      HWND keep) {
+  if (work.EndsWithin(kQuietMs)) {
+    work.ThrowFailure();
+    return WaitEnd::Done;
+  }
+  bool leave = false;
+  bool* const outer = std::exchange(leaveAsked, &leave);
+  ProgressWindow* shown = nullptr;
+  std::optional<int> quit;
+  std::exception_ptr windowFailure;
+  bool ended = false;
+  {
+    ControlsDisabled disabled(window, keep);
+    const HANDLE events[] = {work.Ended()};
+    const ULONGLONG start = GetTickCount64();
+    while (!leave && !quit && !windowFailure) {
+      const DWORD woke =
+          MsgWaitForMultipleObjects(1, events, FALSE, kShownAfterMs / 2, QS_ALLINPUT);
+      if (woke == WAIT_OBJECT_0) {
+        ended = true;
+        break;
+      }
+      try {
+        if (woke == WAIT_OBJECT_0 + 1) quit = HandleMessages(leave);
+        if (GetTickCount64() - start >= kShownAfterMs && !leave && !quit) {
+          if (!shown) shown = &ProgressWindow::Show(window, doing, progress, [] { LeaveWait(); });
+          shown->Update();
+        }
+      } catch (...) {
+        windowFailure = std::current_exception();
+      }
+    }
+    if (shown) shown->Hide();
+  }
+  leaveAsked = outer;
+  if (quit) PostQuitMessage(*quit);
+  if (windowFailure) std::rethrow_exception(windowFailure);
+  // The window's children were disabled meanwhile: she goes on where she was.
+  if (shown) SetActiveWindow(window);
+  if (!ended) return WaitEnd::Left;
+  work.ThrowFailure();
+  return WaitEnd::Done;
 }
 
-void RunWithProgress(HWND window, const wchar_t* doing, WorkProgress& progress,
-                     const std::function<void()>& work) {
-  ProgressWindow* shown = nullptr;
-  const auto hide = [&] {
-    if (shown) shown->Hide();
-  };
-  try {
-    RunAnswering(
-        window, work,
-        [&] {
-          try {
-            if (!shown) shown = &ProgressWindow::Show(window, doing, progress);
-            shown->Update();
-          } catch (...) {
-            progress.cancelled = true;  // nothing shows the work any more
-            throw;
-          }
-        },
-        [&] {
-          if (shown) {
-            shown->PressCancel();
-          } else {
-            progress.cancelled = true;
-          }
-        });
-  } catch (...) {
-    hide();
-    throw;
-  }
-  hide();
-  // The window was disabled meanwhile: the teacher goes on where she was.
-  SetActiveWindow(window);
+void LeaveWait() {
+  if (leaveAsked) *leaveAsked = true;
 }
 
 }  // namespace efx::ui

@@ -96,11 +96,16 @@ ProgressWindow::ProgressWindow() {
                   kCancelId);
 }
 
-ProgressWindow& ProgressWindow::Show(HWND over, const wchar_t* doing, WorkProgress& progress) {
+ProgressWindow& ProgressWindow::Show(HWND over, const wchar_t* doing, WorkProgress* progress,
+                                     std::function<void()> onCancel) {
   static ProgressWindow* shown = nullptr;
   if (!shown || !IsWindow(shown->window_)) shown = new ProgressWindow();
-  shown->progress_ = &progress;
+  shown->progress_ = progress;
+  shown->onCancel_ = std::move(onCancel);
+  shown->cancelled_ = false;
   SetWindowTextW(shown->doing_, doing);
+  ShowWindow(shown->bar_, progress ? SW_SHOWNA : SW_HIDE);
+  ShowWindow(shown->bytes_, progress ? SW_SHOWNA : SW_HIDE);
   EnableWindow(shown->cancel_, TRUE);
   CentreOver(shown->window_, over);
   shown->Update();
@@ -113,9 +118,11 @@ ProgressWindow& ProgressWindow::Show(HWND over, const wchar_t* doing, WorkProgre
 void ProgressWindow::Hide() {
   ShowWindow(window_, SW_HIDE);
   progress_ = nullptr;
+  onCancel_ = nullptr;
 }
 
 void ProgressWindow::Update() {
+  if (!progress_) return;
   const std::uint64_t total = progress_->total, done = progress_->done;
   const int step =
       total == 0 ? 0 : static_cast<int>(kBarSteps * (done < total ? done : total) / total);
@@ -129,9 +136,10 @@ void ProgressWindow::PressCancel() {
 }
 
 void ProgressWindow::Cancel() {
-  progress_->cancelled = true;
-  SetWindowTextW(doing_, kProgressCancelling);
+  cancelled_ = true;
+  if (progress_) progress_->cancelled = true;
   EnableWindow(cancel_, FALSE);
+  if (onCancel_) onCancel_();
 }
 
 // Closing it is its cancel too.
@@ -140,7 +148,7 @@ LRESULT CALLBACK ProgressWindow::Proc(HWND window, UINT message, WPARAM wParam, 
   auto* self = ObjectOf<ProgressWindow>(window);
   const bool cancel = message == WM_CLOSE || (message == WM_COMMAND && LOWORD(wParam) == kCancelId);
   if (self && cancel) {
-    if (self->progress_ && !self->progress_->cancelled) self->Cancel();
+    if (!self->cancelled_) self->Cancel();
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);

@@ -3,21 +3,24 @@
 // being done, a bar of how far it has come, the bytes, and a cancel button.
 #include <windows.h>
 
+#include <functional>
+
 #include "system/work_progress.h"
 
 namespace efx::ui {
 
 inline constexpr wchar_t kProgressCaption[] = L"書込み";
-inline constexpr wchar_t kProgressCancelling[] = L"キャンセルしています…";
 inline constexpr wchar_t kProgressNotShown[] = L"進み具合を示すウィンドウを作れませんでした";
 
 // Made once, owned by the application's window, and hidden after each use:
 // under Wine the end of a top-level window waits 2 s on the desktop.
 class ProgressWindow {
  public:
-  // Shown, centred on over; its cancel button sets progress.cancelled.
-  // AppError when the window cannot be made.
-  static ProgressWindow& Show(HWND over, const wchar_t* doing, WorkProgress& progress);
+  // Shown, centred on over, with progress when given (else what is being
+  // done alone); its cancel button sets progress.cancelled and calls
+  // onCancel. AppError when the window cannot be made.
+  static ProgressWindow& Show(HWND over, const wchar_t* doing, WorkProgress* progress,
+                              std::function<void()> onCancel);
   ProgressWindow(const ProgressWindow&) = delete;
   ProgressWindow& operator=(const ProgressWindow&) = delete;
 
@@ -33,6 +36,8 @@ class ProgressWindow {
   void Cancel();
 
   WorkProgress* progress_ = nullptr;
+  std::function<void()> onCancel_;
+  bool cancelled_ = false;
   HWND window_ = nullptr;
   HWND doing_ = nullptr;
   HWND bar_ = nullptr;
