@@ -19,6 +19,7 @@
 #include "ui/controls/label.h"
 #include "ui/controls/open_request.h"
 #include "ui/controls/panel.h"
+#include "ui/controls/record_request.h"
 #include "ui/controls/window.h"
 #include "ui/resource_ids.h"
 
@@ -58,6 +59,8 @@ const EventRow kEvents[] = {
     {"Edit5", kOpenRequest, &TForm1::Edit5DblClick},
     {"Edit6", kOpenRequest, &TForm1::Edit6DblClick},
     {"Edit7", kOpenRequest, &TForm1::Edit7DblClick},
+    {"Edit4", kRecordRequest, &TForm1::Edit4Record},
+    {"Edit6", kRecordRequest, &TForm1::Edit6Record},
     {"Button11", BN_CLICKED, &TForm1::Button11Click},
     {"Button12", BN_CLICKED, &TForm1::Button12Click},
     {"Button13", BN_CLICKED, &TForm1::Button13Click},
