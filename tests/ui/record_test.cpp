@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -174,6 +175,143 @@ TEST_F(VoiceRecordingTest, AToneRecordedAndUsedIsTheRowsFileTrimmedAndEvened) {
   PressGlyph(C("SpeedButton1"));
   Pump(Form(), 100);
   EXPECT_EQ(ReadBytes(folder_.Dir() + "maru1.wav"), ReadBytes(PathInFolder(recordings, loudName)));
+}
+
+// The server's sink, and with it the only source, taken away for a while;
+// put back however the test ends.
+class SinkAway {
+ public:
+  explicit SinkAway(std::string folder) : folder_(std::move(folder)) {}
+  void Remove() { RunUnixScript(folder_, "pactl unload-module module-null-sink"); }
+  ~SinkAway() {
+    RunUnixScript(folder_,
+                  "pactl list short modules | grep -q module-null-sink || "
+                  "pactl load-module module-null-sink sink_name=efx rate=44100 channels=2 "
+                  "norewinds=1\npactl set-default-sink efx\npactl set-default-source efx.monitor");
+  }
+
+ private:
+  std::string folder_;
+};
+
+// A picture of the window for a person to look at, as the other screenshots.
+void SaveWindowPicture(HWND window, const std::string& path) {
+  RECT r;
+  GetWindowRect(window, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFOHEADER info{sizeof info, w, h, 1, 24};
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                                 &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, dib);
+  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  const DWORD stride = (w * 3 + 3) & ~3u;
+  BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof file + sizeof info + stride * h), 0, 0,
+                        sizeof file + sizeof info};
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&file), sizeof file);
+  out.write(reinterpret_cast<const char*>(&info), sizeof info);
+  out.write(static_cast<const char*>(bits), stride * h);
+  SelectObject(memory, old);
+  DeleteObject(dib);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+}
+
+// No source at all: the box says so, at once or at the press of 録音 in the
+// window (where the system still names a device), and nothing is written.
+TEST_F(VoiceRecordingTest, NoDeviceIsToldAndNothingIsWritten) {
+  SinkAway away(folder_.Path());
+  away.Remove();
+  Open();
+  std::wstring seen;
+  std::thread person([&] {
+    HWND box = nullptr, window = nullptr;
+    WaitUntil([&] {
+      box = FindBox(kAppTitle);
+      window = FindBox(kCorrectCaption.c_str());
+      return box || window;
+    });
+    if (window && !box) {
+      Click(window, ui::kRecordButtonId);
+      WaitUntil([&] { return (box = FindBox(kAppTitle)) != nullptr; }, 5000);
+    }
+    if (box) {
+      seen = TextOf(GetDlgItem(box, 0xFFFF));
+      PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      WaitUntil([&] { return !IsWindow(box); });
+    }
+    if (window) Click(window, IDCANCEL);
+  });
+  PressCtrlR("Edit4");
+  person.join();
+  EXPECT_EQ(seen, ui::kNoRecordingDevice);
+  EXPECT_EQ(FieldBox(*form_, 2), std::string(SetAt(1)[Field::CorrectSound].View()));
+  EXPECT_FALSE(FileExists(PathInFolder(folder_.Path(), RecordingFolderName())));
+}
+
+// A take heard, listened to and cancelled: the row and the folders are as
+// they were. The window with its take is kept as a picture.
+TEST_F(VoiceRecordingTest, CancelWritesNothing) {
+  Open();
+  const std::string before(SetAt(1)[Field::CorrectSound].View());
+  const std::vector<std::string> files = FilesIn(folder_.Path());
+  RecordingDriver driver(kCorrectCaption, [&](HWND window) {
+    Click(window, ui::kRecordButtonId);
+    EXPECT_TRUE(RunUnixScript(folder_.Path(), PlayTone(0.2, 0.3)));
+    Click(window, ui::kRecordButtonId);
+    ASSERT_TRUE(TakeReady(window));
+    Click(window, ui::kListenButtonId);
+    Sleep(400);
+    const std::string dir = InBuildDir("screenshots");
+    CreateDirectoryA(dir.c_str(), nullptr);
+    SaveWindowPicture(window, dir + "\\record_window.bmp");
+    PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+    Click(window, IDCANCEL);
+  });
+  PressCtrlR("Edit4");
+  EXPECT_TRUE(driver.Finish());
+  Pump(Form(), 50);
+  EXPECT_EQ(std::string(SetAt(1)[Field::CorrectSound].View()), before);
+  EXPECT_EQ(FieldBox(*form_, 2), before);
+  std::vector<std::string> after = FilesIn(folder_.Path());
+  std::erase_if(after, [](const std::string& name) { return name.rfind("script", 0) == 0; });
+  std::erase_if(after,
+                [](const std::string& name) { return name.find(".wav") != std::string::npos; });
+  EXPECT_EQ(after, files);
+}
+
+// The source goes away while a tone is heard: the box says the device
+// stopped answering and that what was heard is kept; used, it is the file.
+TEST_F(VoiceRecordingTest, ADeviceThatGoesAwayKeepsWhatWasHeard) {
+  Open();
+  SinkAway away(folder_.Path());
+  SeenBox seen;
+  RecordingDriver driver(kCorrectCaption, [&](HWND window) {
+    BoxAnswerer box(kAppTitle, [&](HWND b) {
+      seen.text = TextOf(GetDlgItem(b, 0xFFFF));
+      PostMessageW(b, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    Click(window, ui::kRecordButtonId);
+    EXPECT_TRUE(RunUnixScript(folder_.Path(), PlayTone(0.2, 0.3)));
+    away.Remove();
+    EXPECT_TRUE(box.Finish()) << "no box";
+    ASSERT_TRUE(TakeReady(window));
+    Click(window, IDOK);
+  });
+  PressCtrlR("Edit4");
+  EXPECT_TRUE(driver.Finish());
+  Pump(Form(), 50);
+  EXPECT_EQ(seen.text, std::wstring(ui::kRecordingDeviceGone) + L"\n\n" + ui::kRecordingKept);
+  const std::string name = Ansi(L"セット1_正解音.wav");
+  EXPECT_EQ(std::string(SetAt(1)[Field::CorrectSound].View()), RecordingFolderName() + "\\" + name);
+  const Heard heard =
+      Hear(folder_.Path(), PathInFolder(PathInFolder(folder_.Path(), RecordingFolderName()), name));
+  EXPECT_NEAR(heard.hz, 1000.0, 20.0);
+  EXPECT_GT(heard.seconds, 0.99);
 }
 
 }  // namespace
