@@ -40,7 +40,9 @@ RecordingPlace PlaceForRecording(int set, Field field) {
   const std::string stem = Cp932(L"セット") + std::to_string(set) + "_" + RowWord(field);
   const std::string base = BaseFolder();
   for (int n = 1;; ++n) {
-    const std::string name = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".wav";
+    std::string name = stem;
+    if (n > 1) name += "-" + std::to_string(n);
+    name += ".wav";
     const std::string relative = PathInFolder(RecordingFolderName(), name);
     const std::string path = PathInFolder(base, relative);
     if (!Exists(path) && !Exists(PathInFolder(StartDir, relative))) return {relative, path};
