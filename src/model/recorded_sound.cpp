@@ -41,7 +41,10 @@ RecordingPlace PlaceForRecording(int set, Field field) {
   const std::string base = BaseFolder();
   for (int n = 1;; ++n) {
     std::string name = stem;
-    if (n > 1) name += "-" + std::to_string(n);
+    if (n > 1) {
+      name += '-';
+      name += std::to_string(n);
+    }
     name += ".wav";
     const std::string relative = PathInFolder(RecordingFolderName(), name);
     const std::string path = PathInFolder(base, relative);
