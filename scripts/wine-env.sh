@@ -207,7 +207,10 @@ set-default-source $EFX_PULSE_SINK.monitor
 EOF
   export PULSE_SERVER="unix:$efx_pulse_dir/native"
   export PULSE_RUNTIME_PATH="$efx_pulse_dir" PULSE_STATE_PATH="$efx_pulse_dir/state"
+  # No real-time scheduling: asked for, it calls a system bus (none in the
+  # i686 namespace) again and again.
   HOME="$efx_pulse_dir/home" pulseaudio --daemonize=no --exit-idle-time=-1 -n \
+    --realtime=no --high-priority=no \
     -F "$efx_pulse_dir/server.pa" >"$efx_pulse_dir/server.log" 2>&1 </dev/null &
   local i
   for i in $(seq 1 100); do
