@@ -132,7 +132,7 @@ TEST_F(VoiceRecordingTest, SoundServerAnswers) {
 // A quiet take and a loud one, each used into set 3's 正解音 of a set file
 // in a hard-named folder: each becomes a new file beside the set file, the
 // tone cut to its start and evened, the row names it, and applying the set
-// makes maru1.wav that recording.
+// makes maru1.wav that recording; a pack saved then carries it.
 TEST_F(VoiceRecordingTest, AToneRecordedAndUsedIsTheRowsFileTrimmedAndEvened) {
   const std::string setFolder = PathInFolder(folder_.Path(), kHardNames[0].bytes);
   CreateDirectoryA(setFolder.c_str(), nullptr);
@@ -175,6 +175,17 @@ TEST_F(VoiceRecordingTest, AToneRecordedAndUsedIsTheRowsFileTrimmedAndEvened) {
   PressGlyph(C("SpeedButton1"));
   Pump(Form(), 100);
   EXPECT_EQ(ReadBytes(folder_.Dir() + "maru1.wav"), ReadBytes(PathInFolder(recordings, loudName)));
+  // Saved as a pack, it travels with the set.
+  PressAndChoose(C("Button10"), PathInFolder(folder_.Path(), "travel.zip"));
+  Pump(Form(), 50);
+  CopyFileA(PathInFolder(recordings, loudName).c_str(),
+            PathInFolder(folder_.Path(), "used.wav").c_str(), FALSE);
+  const auto packed = RunUnixScript(
+      folder_.Path(),
+      "unzip -p travel.zip '*.wav' | md5sum | cut -c1-32\nmd5sum used.wav | cut -c1-32");
+  ASSERT_TRUE(packed);
+  ASSERT_EQ(packed->size(), 66u) << *packed;
+  EXPECT_EQ(packed->substr(0, 32), packed->substr(33, 32)) << *packed;
 }
 
 // The server's sink, and with it the only source, taken away for a while;
