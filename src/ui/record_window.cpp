@@ -26,7 +26,7 @@ constexpr UINT kTimerMs = 30;
 constexpr int kMeterSteps = 1000;
 constexpr double kMeterFloorDb = -60.0;
 constexpr FontSpec kFont{L"ＭＳ Ｐゴシック", 15};
-constexpr SIZE kClientSize{420, 154};
+constexpr SIZE kClientSize{420, 170};
 
 constexpr RECT At(int left, int top, int width, int height) {
   return {left, top, left + width, top + height};
@@ -45,13 +45,13 @@ const RecordRow kRows[] = {
     {"Label1", L"STATIC", At(12, 10, 396, 20), L"マイクに向かって話してください（10 秒まで）。", 0,
      SS_LEFT | SS_NOPREFIX},
     {"Meter", kMeterClass, At(12, 34, 396, 20), L"", kMeterId, 0},
-    {"Label2", L"STATIC", At(12, 62, 396, 42), L"", kRecordStatusId, SS_LEFT | SS_NOPREFIX},
-    {"Button1", L"BUTTON", At(12, 112, 92, 30), L"録音(&R)", kRecordButtonId,
+    {"Label2", L"STATIC", At(12, 62, 396, 58), L"", kRecordStatusId, SS_LEFT | SS_NOPREFIX},
+    {"Button1", L"BUTTON", At(12, 128, 92, 30), L"録音(&R)", kRecordButtonId,
      WS_TABSTOP | BS_DEFPUSHBUTTON},
-    {"Button2", L"BUTTON", At(112, 112, 92, 30), L"聞く(&L)", kListenButtonId,
+    {"Button2", L"BUTTON", At(112, 128, 92, 30), L"聞く(&L)", kListenButtonId,
      WS_TABSTOP | BS_PUSHBUTTON},
-    {"Button3", L"BUTTON", At(212, 112, 92, 30), L"使う(&U)", IDOK, WS_TABSTOP | BS_PUSHBUTTON},
-    {"Button4", L"BUTTON", At(312, 112, 96, 30), L"キャンセル", IDCANCEL,
+    {"Button3", L"BUTTON", At(212, 128, 92, 30), L"使う(&U)", IDOK, WS_TABSTOP | BS_PUSHBUTTON},
+    {"Button4", L"BUTTON", At(312, 128, 96, 30), L"キャンセル", IDCANCEL,
      WS_TABSTOP | BS_PUSHBUTTON},
 };
 
