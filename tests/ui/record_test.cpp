@@ -2,6 +2,7 @@
 // server: a tone played into its sink is what the microphone hears. The
 // files are checked by sox and ffmpeg, not by the code that wrote them.
 #include <windows.h>
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -269,7 +270,7 @@ TEST_F(VoiceRecordingTest, NoDeviceIsToldAndNothingIsWritten) {
   EXPECT_FALSE(FileExists(PathInFolder(folder_.Path(), RecordingFolderName())));
 }
 
-// A take heard, listened to and cancelled: the row and the folders are as
+// A take heard on the meter, listened to and cancelled: the row and the folders are as
 // they were. The window with its take is kept as a picture.
 TEST_F(VoiceRecordingTest, CancelWritesNothing) {
   Open();
@@ -277,7 +278,17 @@ TEST_F(VoiceRecordingTest, CancelWritesNothing) {
   const std::vector<std::string> files = FilesIn(folder_.Path());
   RecordingDriver driver(kCorrectCaption, [&](HWND window) {
     Click(window, ui::kRecordButtonId);
-    EXPECT_TRUE(RunUnixScript(folder_.Path(), PlayTone(0.2, 0.3)));
+    // The meter moves with a steady tone and falls back once it stops.
+    EXPECT_TRUE(RunUnixScript(folder_.Path(),
+                              "pactl load-module module-sine sink=efx frequency=1000 >sine.id"));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return SendMessageW(GetDlgItem(window, ui::kMeterId), PBM_GETPOS, 0, 0) > 0; }, 5000))
+        << "the meter stood still";
+    EXPECT_TRUE(RunUnixScript(folder_.Path(), "pactl unload-module $(cat sine.id)"));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return SendMessageW(GetDlgItem(window, ui::kMeterId), PBM_GETPOS, 0, 0) == 0; },
+        5000))
+        << "the meter did not fall back";
     Click(window, ui::kRecordButtonId);
     ASSERT_TRUE(TakeReady(window));
     Click(window, ui::kListenButtonId);
@@ -294,7 +305,9 @@ TEST_F(VoiceRecordingTest, CancelWritesNothing) {
   EXPECT_EQ(std::string(SetAt(1)[Field::CorrectSound].View()), before);
   EXPECT_EQ(FieldBox(*form_, 2), before);
   std::vector<std::string> after = FilesIn(folder_.Path());
-  std::erase_if(after, [](const std::string& name) { return name.rfind("script", 0) == 0; });
+  std::erase_if(after, [](const std::string& name) {
+    return name.rfind("script", 0) == 0 || name == "sine.id";
+  });
   std::erase_if(after,
                 [](const std::string& name) { return name.find(".wav") != std::string::npos; });
   EXPECT_EQ(after, files);
