@@ -133,7 +133,8 @@ TEST_F(VoiceRecordingTest, SoundServerAnswers) {
 // A quiet take and a loud one, each used into set 3's 正解音 of a set file
 // in a hard-named folder: each becomes a new file beside the set file, the
 // tone cut to its start and evened, the row names it, and applying the set
-// makes maru1.wav that recording; a pack saved then carries it.
+// makes maru1.wav that recording, in the window and by /apply of the saved
+// set file; a pack saved then carries it.
 TEST_F(VoiceRecordingTest, AToneRecordedAndUsedIsTheRowsFileTrimmedAndEvened) {
   const std::string setFolder = PathInFolder(folder_.Path(), kHardNames[0].bytes);
   CreateDirectoryA(setFolder.c_str(), nullptr);
@@ -176,6 +177,27 @@ TEST_F(VoiceRecordingTest, AToneRecordedAndUsedIsTheRowsFileTrimmedAndEvened) {
   PressGlyph(C("SpeedButton1"));
   Pump(Form(), 100);
   EXPECT_EQ(ReadBytes(folder_.Dir() + "maru1.wav"), ReadBytes(PathInFolder(recordings, loudName)));
+  // Saved, the set file names it; /apply of set 3 from another folder makes
+  // that recording maru1.wav there.
+  PressAndChoose(C("Button10"), setFile);
+  Pump(Form(), 50);
+  const std::string room = PathInFolder(folder_.Path(), "room");
+  CreateDirectoryA(room.c_str(), nullptr);
+  std::wstring command =
+      L"\"" + Wide(InBuildDir("efxtune.exe")) + L"\" /apply 3 \"" + Wide(setFile) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             Wide(room).c_str(), &startup, &process));
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+  DWORD exitCode = 99;
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  EXPECT_EQ(exitCode, 0u);
+  EXPECT_EQ(ReadBytes(PathInFolder(room, "maru1.wav")),
+            ReadBytes(PathInFolder(recordings, loudName)));
   // Saved as a pack, it travels with the set.
   PressAndChoose(C("Button10"), PathInFolder(folder_.Path(), "travel.zip"));
   Pump(Form(), 50);
