@@ -284,6 +284,7 @@ TEST_F(VoiceRecordingTest, NoDeviceIsToldAndNothingIsWritten) {
       WaitUntil([&] { return !IsWindow(box); });
     }
     if (window) Click(window, IDCANCEL);
+    std::printf("the box came %s\n", window ? "at the press of the record button" : "at once");
   });
   PressCtrlR("Edit4");
   person.join();
