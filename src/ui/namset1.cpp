@@ -105,7 +105,7 @@ TForm1::TForm1(HWND owner, std::optional<std::string> setFile)
     : OpenDialog1({FileDialogKind::Open,
                    L"音（すべての種類）|*.wav;*.mid;*.mp3;*.m4a;*.wma;*.flac;*.ogg|"
                    L"wav(*.wav)|*.wav|wav,mid(*.wav,*.mid)|*.wav;*.mid",
-                   L""}),
+                   L"", true}),
       OpenPictureDialog1({FileDialogKind::OpenPicture,
                           L"絵（すべての種類）|*.bmp;*.png;*.jpg;*.jpeg;*.gif|"
                           L"ﾋﾞｯﾄﾏｯﾌﾟ（*.bmp)|*.bmp",

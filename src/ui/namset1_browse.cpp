@@ -90,7 +90,8 @@ void TForm1::BrowsePicture(Field field) {
 
 void TForm1::BrowseSound(Field field) {
   std::optional<std::string> path = OpenDialog1.Execute(Handle());
-  if (path) StoreSound(field, *path);
+  if (path) return StoreSound(field, *path);
+  if (OpenDialog1.RecordingAsked()) RecordSound(field);
 }
 
 void TForm1::StorePicture(Field field, const std::string& path) {

@@ -15,6 +15,7 @@
 #include "model/recorded_sound.h"
 #include "support/hard_names.h"
 #include "support/unix_script.h"
+#include "ui/controls/file_dialog.h"
 #include "ui/record_window.h"
 
 namespace efx::test {
@@ -364,6 +365,31 @@ TEST_F(VoiceRecordingTest, ADeviceThatGoesAwayKeepsWhatWasHeard) {
       Hear(folder_.Path(), PathInFolder(PathInFolder(folder_.Path(), RecordingFolderName()), name));
   EXPECT_NEAR(heard.hz, 1000.0, 20.0);
   EXPECT_GT(heard.seconds, 0.99);
+}
+
+// The sound dialog's button asks for a recording in its place: the recording
+// window opens for the browse button's row, and the take used is the row's.
+TEST_F(VoiceRecordingTest, TheSoundDialogsButtonRecordsIntoItsRow) {
+  Open();
+  const std::wstring wrongCaption = std::wstring(ui::kRecordCaptionStart) + L"誤答音";
+  RecordingDriver recorder(wrongCaption, [&](HWND window) {
+    Click(window, ui::kRecordButtonId);
+    EXPECT_TRUE(RunUnixScript(folder_.Path(), PlayTone(0.2, 0.3)));
+    Click(window, ui::kRecordButtonId);
+    ASSERT_TRUE(TakeReady(window));
+    Click(window, IDOK);
+  });
+  PressWithDialog(C("Button8"), [](HWND dialog) {
+    HWND button = FindControl(dialog, ui::kRecordChoiceId);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(ControlText(button), ui::kRecordChoiceText);
+    PostMessageW(GetParent(button), WM_COMMAND, MAKEWPARAM(ui::kRecordChoiceId, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(button));
+  });
+  EXPECT_TRUE(recorder.Finish()) << "no recording window";
+  EXPECT_EQ(std::string(SetAt(1)[Field::WrongSound].View()),
+            RecordingFolderName() + "\\" + Ansi(L"セット1_誤答音.wav"));
+  EXPECT_EQ(FieldBox(*form_, 4), std::string(SetAt(1)[Field::WrongSound].View()));
 }
 
 }  // namespace
