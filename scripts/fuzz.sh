@@ -28,6 +28,13 @@ copy_media() {
 }
 copy_media fuzz_exif jpg png gif
 copy_media fuzz_media_sniff mp3 m4a wma flac ogg wav mid
+# Recorded takes: the byte that picks the rate (44.1 kHz), then a pause, a
+# tone and a pause as 16-bit samples, quiet to loud.
+for level in 0.001 0.05 0.9; do
+  { printf '\002'; head -c 8820 /dev/zero
+    sox -n -r 44100 -c 1 -b 16 -e signed -t raw - synth 0.5 sine 1000 vol "$level"
+    head -c 4410 /dev/zero; } >"$(seeds fuzz_voice_take)/take-$level"
+done
 cp "$media"/packs/*.zip "$(seeds fuzz_zip_reader)"
 python3 - "$media/packs" "$(seeds fuzz_set_file)" "$root/tests/core/command_line_test.cpp" \
   "$(seeds fuzz_command_line)" <<'EOF'
@@ -51,7 +58,8 @@ for n, text in enumerate(re.findall(r'L"((?:[^"\\]|\\.)*)"', source)):
         out.write(text.encode('utf-16-le', 'surrogatepass'))
 EOF
 
-for target in fuzz_command_line fuzz_exif fuzz_media_sniff fuzz_set_file fuzz_zip_reader; do
+for target in fuzz_command_line fuzz_exif fuzz_media_sniff fuzz_set_file fuzz_voice_take \
+  fuzz_zip_reader; do
   count=$(find "$work/$target-seeds" -type f | wc -l)
   [ "$count" -gt 0 ] || { echo "fuzz: no seeds for $target" >&2; exit 1; }
   echo "== $target: $seconds s from $count seeds"

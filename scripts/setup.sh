@@ -19,7 +19,7 @@ packages=(
   zip unzip libarchive-tools
   zlib1g-dev libz-mingw-w64-dev
   python3
-  pulseaudio pulseaudio-utils
+  pulseaudio pulseaudio-utils libpulse0:i386
 )
 
 # The 32-bit Wine runs the i686 build, the release most users run.

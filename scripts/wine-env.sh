@@ -31,10 +31,12 @@ mkdir -p "$efx_build_dir/alsa"
 printf 'pcm.!default {\n  type null\n}\n' >"$efx_build_dir/alsa/alsa.conf"
 export ALSA_CONFIG_PATH="$efx_build_dir/alsa/alsa.conf"
 efx_xvfb_pid=
+efx_pulse_dir=
 efx_mounts=()
 efx_blocking_fs_pid=
 
 wine_env_start() {
+  sound_server_start
   if [ -z "${DISPLAY:-}" ] || [ -n "${EFX_OWN_DISPLAY:-}" ]; then
     local fifo
     fifo=$(mktemp -u)
@@ -183,10 +185,58 @@ blocking_disk_stop() {
   efx_blocking_fs_pid=
 }
 
+# A sound server of the run's own, as a PC's: PulseAudio with one silent sink,
+# 44.1 kHz stereo, whose monitor is the default source, so that what a test
+# plays (a tone module, paplay) is what a program records. Started before any
+# Wine program: Wine takes PulseAudio when it answers, else the null ALSA
+# device above, which has nothing to record from. A socket's path must be
+# short: the server's files are in /tmp. Tests reach it through PULSE_SERVER
+# and EFX_PULSE_SINK.
+sound_server_start() {
+  [ -n "$efx_pulse_dir" ] && return 0
+  command -v pulseaudio >/dev/null || return 0
+  efx_pulse_dir=$(mktemp -d /tmp/efx-pulse.XXXXXX)
+  mkdir -p "$efx_pulse_dir/home" "$efx_pulse_dir/state"
+  export EFX_PULSE_SINK=efx
+  # norewinds: without it the first milliseconds of a recording were lost.
+  cat >"$efx_pulse_dir/server.pa" <<EOF
+load-module module-null-sink sink_name=$EFX_PULSE_SINK rate=44100 channels=2 norewinds=1
+load-module module-native-protocol-unix auth-anonymous=1 socket=$efx_pulse_dir/native
+set-default-sink $EFX_PULSE_SINK
+set-default-source $EFX_PULSE_SINK.monitor
+EOF
+  export PULSE_SERVER="unix:$efx_pulse_dir/native"
+  export PULSE_RUNTIME_PATH="$efx_pulse_dir" PULSE_STATE_PATH="$efx_pulse_dir/state"
+  # No real-time scheduling: asked for, it calls a system bus (none in the
+  # i686 namespace) again and again.
+  HOME="$efx_pulse_dir/home" pulseaudio --daemonize=no --exit-idle-time=-1 -n \
+    --realtime=no --high-priority=no \
+    -F "$efx_pulse_dir/server.pa" >"$efx_pulse_dir/server.log" 2>&1 </dev/null &
+  local i
+  for i in $(seq 1 100); do
+    pactl info >/dev/null 2>&1 && return 0
+    sleep 0.05
+  done
+  echo "== The sound server did not start: $(tail -3 "$efx_pulse_dir/server.log")" >&2
+}
+
+sound_server_stop() {
+  [ -n "$efx_pulse_dir" ] || return 0
+  pactl exit 2>/dev/null || true
+  local i
+  for i in $(seq 1 50); do
+    [ -S "$efx_pulse_dir/native" ] || break
+    sleep 0.05
+  done
+  rm -rf "$efx_pulse_dir"
+  efx_pulse_dir=
+}
+
 wine_env_stop() {
   blocking_disk_stop
   /usr/lib/wine/wineserver -k 2>/dev/null || true
   [ -n "$efx_xvfb_pid" ] && kill "$efx_xvfb_pid" 2>/dev/null || true
+  sound_server_stop
   local m
   for m in "${efx_mounts[@]}"; do
     umount "$m" 2>/dev/null || umount -l "$m" 2>/dev/null || true

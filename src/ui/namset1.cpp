@@ -20,6 +20,7 @@
 #include "ui/controls/label.h"
 #include "ui/controls/open_request.h"
 #include "ui/controls/panel.h"
+#include "ui/controls/record_request.h"
 #include "ui/controls/window.h"
 #include "ui/resource_ids.h"
 
@@ -63,6 +64,8 @@ const EventRow kEvents[] = {
     {"Edit5", kOpenRequest, &TForm1::Edit5DblClick},
     {"Edit6", kOpenRequest, &TForm1::Edit6DblClick},
     {"Edit7", kOpenRequest, &TForm1::Edit7DblClick},
+    {"Edit4", kRecordRequest, &TForm1::Edit4Record},
+    {"Edit6", kRecordRequest, &TForm1::Edit6Record},
     {"Button11", BN_CLICKED, &TForm1::Button11Click},
     {"Button12", BN_CLICKED, &TForm1::Button12Click},
     {"Button13", BN_CLICKED, &TForm1::Button13Click},
@@ -107,7 +110,7 @@ TForm1::TForm1(HWND owner, std::optional<std::string> setFile)
     : OpenDialog1({FileDialogKind::Open,
                    L"音（すべての種類）|*.wav;*.mid;*.mp3;*.m4a;*.wma;*.flac;*.ogg|"
                    L"wav(*.wav)|*.wav|wav,mid(*.wav,*.mid)|*.wav;*.mid",
-                   L""}),
+                   L"", true}),
       OpenPictureDialog1({FileDialogKind::OpenPicture,
                           L"絵（すべての種類）|*.bmp;*.png;*.jpg;*.jpeg;*.gif|"
                           L"ﾋﾞｯﾄﾏｯﾌﾟ（*.bmp)|*.bmp",

@@ -60,6 +60,10 @@ class TForm1 {
   void Edit5DblClick();
   void Edit6DblClick();
   void Edit7DblClick();
+  // Ctrl+R in a sound box, or its context menu: the recording window, whose
+  // take, once used, is kept beside the set file and named by the row.
+  void Edit4Record();
+  void Edit6Record();
   void Button5Click();
   void Button6Click();
   void Button7Click();
@@ -106,6 +110,7 @@ class TForm1 {
   void StoreSound(Field field, const std::string& path, const std::wstring& named);
   void ShowFieldPicture(Field field);
   void PlayFieldSound(Field field);
+  void RecordSound(Field field);
   void MarkMissingFiles();
   void ReportMissingFile(Field field);
   void LoadSetFileNamed(const std::string& path);

@@ -3,7 +3,9 @@
 // played once. A path box opened again plays or shows its file, and shows in
 // red while its file is found nowhere.
 #include "model/effect_set.h"
+#include "media/voice_capture.h"
 #include "model/field_file.h"
+#include "model/recorded_sound.h"
 #include "model/start_dir.h"
 #include "setfile/unicode_set_file.h"
 #include "system/ansi_text.h"
@@ -12,9 +14,11 @@
 #include "ui/controls/error_report.h"
 #include "ui/controls/open_request.h"
 #include "ui/controls/picture_popup.h"
+#include "ui/controls/record_request.h"
 #include "ui/controls/window.h"
 #include "ui/field_labels.h"
 #include "ui/namset1.h"
+#include "ui/record_window.h"
 
 namespace efx::ui {
 namespace {
@@ -74,7 +78,10 @@ void TForm1::ReportMissingFile(Field field) {
 }
 
 void TForm1::ListenToPathBoxes() {
-  for (const PathBox& box : kPathBoxes) RequestOpenOnDoubleClick(Control(box.box));
+  for (const PathBox& box : kPathBoxes) {
+    RequestOpenOnDoubleClick(Control(box.box));
+    if (box.sound) RequestRecordingFromBox(Control(box.box));
+  }
 }
 
 void TForm1::BrowsePicture(Field field) {
@@ -84,7 +91,8 @@ void TForm1::BrowsePicture(Field field) {
 
 void TForm1::BrowseSound(Field field) {
   std::optional<std::string> path = OpenDialog1.Execute(Handle());
-  if (path) StoreSound(field, *path, OpenDialog1.LastFile());
+  if (path) return StoreSound(field, *path, OpenDialog1.LastFile());
+  if (OpenDialog1.RecordingAsked()) RecordSound(field);
 }
 
 void TForm1::StorePicture(Field field, const std::wstring& named) {
@@ -115,6 +123,26 @@ void TForm1::PlayFieldSound(Field field) {
   const FieldFile file = LocateRowFile(CurrentSet, field);
   if (file.place == FieldPlace::Missing) return ReportMissingFile(field);
   MediaPlayer1.OpenAndPlay(file.path);
+}
+
+// Nothing is written before the teacher uses the take.
+void TForm1::RecordSound(Field field) {
+  if (!VoiceCapture::AnyDevice()) {
+    MessageBoxW(Handle(), kNoRecordingDevice, ApplicationTitle().c_str(), MB_OK | MB_ICONWARNING);
+    return;
+  }
+  const std::optional<std::vector<std::int16_t>> take = RecordTake(Handle(), FieldLabelText(field));
+  if (!take) return;
+  const std::optional<RecordingPlace> saved = SaveRecording(CurrentSet, field, *take, kCaptureRate);
+  if (!saved) {
+    const std::wstring text = L"録音した声をファイルにできませんでした。\n\n" +
+                              AnsiToWide(PlaceForRecording(CurrentSet, field).path) +
+                              L"\n\nディスクがいっぱいか、書き込めない場所です。欄は元のままです。";
+    MessageBoxW(Handle(), text.c_str(), ApplicationTitle().c_str(), MB_OK | MB_ICONWARNING);
+    return;
+  }
+  StoreFieldText(field, saved->field);
+  ShowSet(CurrentSet);
 }
 
 void TForm1::FormDropFiles(HDROP drop) {
@@ -148,6 +176,13 @@ void TForm1::Edit6DblClick() {
 }
 void TForm1::Edit7DblClick() {
   ShowFieldPicture(Field::NormalImage);
+}
+
+void TForm1::Edit4Record() {
+  RecordSound(Field::CorrectSound);
+}
+void TForm1::Edit6Record() {
+  RecordSound(Field::WrongSound);
 }
 
 void TForm1::Button5Click() {

@@ -21,6 +21,8 @@ constexpr FontSpec kG15{kGothic, 15};
 constexpr COLORREF kAqua = RGB(0, 255, 255);
 constexpr const wchar_t* kBrowse = L"参照";
 constexpr const wchar_t* kDefaultField = L"ﾃﾞﾌｫﾙﾄ";
+// The way to the recording window, which no control of the layout shows.
+constexpr const wchar_t* kRecordHint = L"Ctrl+R か右クリックで、先生の声を録音できます";
 
 constexpr RECT At(int left, int top, int width = 0, int height = 0) {
   return {left, top, left + width, top + height};
@@ -54,9 +56,9 @@ const std::array kRows = {
     ControlRow{"Edit2", K::Edit, "Panel2", At(112, 16, 305, 23), L"Edit2", kG15, 0,
                L"この組み合わせの名前をつけます"},
     ControlRow{"Edit3", K::Edit, "Panel2", At(112, 48, 305, 23), L"Edit3", kG15, 1},
-    ControlRow{"Edit4", K::Edit, "Panel2", At(112, 80, 305, 23), L"Edit4", kG15, 2},
+    ControlRow{"Edit4", K::Edit, "Panel2", At(112, 80, 305, 23), L"Edit4", kG15, 2, kRecordHint},
     ControlRow{"Edit5", K::Edit, "Panel2", At(112, 112, 305, 23), L"Edit5", kG15, 3},
-    ControlRow{"Edit6", K::Edit, "Panel2", At(112, 144, 305, 23), L"Edit6", kG15, 4},
+    ControlRow{"Edit6", K::Edit, "Panel2", At(112, 144, 305, 23), L"Edit6", kG15, 4, kRecordHint},
     ControlRow{"Edit7", K::Edit, "Panel2", At(112, 176, 305, 23), L"Edit7", kG15, 5},
     ControlRow{"Button5", K::PushButton, "Panel2", At(432, 48, 41, 17), kBrowse, kDefault, 6},
     ControlRow{"Button6", K::PushButton, "Panel2", At(432, 80, 41, 17), kBrowse, kDefault, 7},

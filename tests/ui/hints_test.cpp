@@ -1,4 +1,4 @@
-// Hints: the nine hinted controls show theirs on an aqua background when the
+// Hints: the hinted controls show theirs on an aqua background when the
 // mouse rests on them; every other control shows none.
 #include <windows.h>
 #include <gtest/gtest.h>
@@ -25,6 +25,8 @@ const HintCase kHints[] = {
     {"SpeedButton2", L"ヘルプ"},
     {"Button1", L"プログラムを終わります"},
     {"Edit1", L"現在の設定ファイル名"},
+    {"Edit4", L"Ctrl+R か右クリックで、先生の声を録音できます"},
+    {"Edit6", L"Ctrl+R か右クリックで、先生の声を録音できます"},
     {"Button5", nullptr},
     {"Button9", nullptr},
     {"Button11", nullptr},

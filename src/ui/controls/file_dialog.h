@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace efx::ui {
 
@@ -16,7 +17,13 @@ struct FileDialogSpec {
   std::wstring filter;
   // Added to a typed name that has none; empty for none.
   std::wstring defaultExt;
+  // A button below the file list that closes the dialog asking for a
+  // recording instead of a file (RecordingAsked).
+  bool offersRecording = false;
 };
+
+inline constexpr WORD kRecordChoiceId = 0x3101;
+inline constexpr wchar_t kRecordChoiceText[] = L"録音する(&R)...";
 
 class FileDialog {
  public:
@@ -32,10 +39,14 @@ class FileDialog {
   // folder, where the last choice moved it) instead of the one last chosen.
   void ProposeFile(std::wstring file);
 
+  // Whether the last Execute ended by the recording button; asked once.
+  bool RecordingAsked() { return std::exchange(recordingAsked_, false); }
+
  private:
   FileDialogSpec settings_;
   std::wstring lastFile_;
   DWORD lastFilterIndex_ = 1;
+  bool recordingAsked_ = false;
 };
 
 }  // namespace efx::ui
