@@ -62,7 +62,7 @@ TEST_P(RecordedSoundTest, GoesBesideTheSetFileOrElseTheDrillsFolder) {
     const std::string bytes = ReadBytes(saved->path);
     ASSERT_EQ(bytes.size(), 44u + take_.size() * 2);
     EXPECT_EQ(bytes.substr(0, 4), "RIFF");
-    EXPECT_EQ(LocateFieldFile(saved->field).path, saved->path) << "the row finds its file";
+    EXPECT_EQ(LocateFieldFile(FieldText(saved->field)).path, saved->path) << "the row finds its file";
   }
 }
 
