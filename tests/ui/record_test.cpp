@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include "form_actions.h"
 #include "media/voice_take.h"
 #include "model/recorded_sound.h"
+#include "screen_picture.h"
 #include "support/hard_names.h"
 #include "support/unix_script.h"
 #include "ui/controls/file_dialog.h"
@@ -229,38 +229,6 @@ class SinkAway {
   std::string folder_;
 };
 
-// A picture of the window for a person to look at, as the other screenshots.
-void SaveWindowPicture(HWND window, const std::string& path) {
-  RECT r;
-  GetWindowRect(window, &r);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFOHEADER info{};
-  info.biSize = sizeof info;
-  info.biWidth = w;
-  info.biHeight = h;
-  info.biPlanes = 1;
-  info.biBitCount = 24;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
-                                 &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, dib);
-  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  GdiFlush();
-  const DWORD stride = (w * 3 + 3) & ~3u;
-  BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof file + sizeof info + stride * h), 0, 0,
-                        sizeof file + sizeof info};
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&file), sizeof file);
-  out.write(reinterpret_cast<const char*>(&info), sizeof info);
-  out.write(static_cast<const char*>(bits), stride * h);
-  SelectObject(memory, old);
-  DeleteObject(dib);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-}
-
 // No source at all: the box says so, at once or at the press of 録音 in the
 // window (where the system still names a device), and nothing is written.
 TEST_F(VoiceRecordingTest, NoDeviceIsToldAndNothingIsWritten) {
@@ -319,7 +287,9 @@ TEST_F(VoiceRecordingTest, CancelWritesNothing) {
     Sleep(400);
     const std::string dir = InBuildDir("screenshots");
     CreateDirectoryA(dir.c_str(), nullptr);
-    SaveWindowPicture(window, dir + "\\record_window.bmp");
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_TRUE(SaveScreenRect(r, dir + "\\record_window.bmp"));
     PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
     Click(window, IDCANCEL);
   });
