@@ -265,14 +265,16 @@ TEST_F(BrowseMediaTest, ChosenMp3OrRecordingIsStoredAndPlayedFromAWaveDecodedFro
     ErrorBoxWatcher errors;
     std::vector<std::wstring> filters;
     bool otherListed = false;
+    std::wstring shownFolder;
     PressWithDialog(C("Button8"), [&](HWND dialog) {
       filters = FilterNames(dialog);
       otherListed = WaitUntil([&] { return SelectListItem(dialog, c.other); });
+      shownFolder = DialogFolder(dialog);
       ChooseFile(dialog, Wide(chosen));
     });
     EXPECT_EQ(filters, (std::vector<std::wstring>{L"音（すべての種類）", L"wav(*.wav)",
                                                   L"wav,mid(*.wav,*.mid)"}));
-    EXPECT_TRUE(otherListed);
+    EXPECT_TRUE(otherListed) << "the dialog showed " << shownFolder;
     EXPECT_EQ(SetAt(1)[Field::WrongSound].View(), chosen);
     EXPECT_EQ(Box(4), chosen);
     ASSERT_TRUE(PumpUntilSoundReady());

@@ -97,10 +97,19 @@ class ErrorBoxWatcher {
   std::thread thread_;
 };
 
+// The file dialogs open where this program last chose a file, which the
+// system keeps per program across runs: forgotten, a test's dialogs open in
+// its own working folder, as on a fresh PC, whatever test chose before it.
+inline void ForgetDialogFolders() {
+  RegDeleteTreeW(HKEY_CURRENT_USER,
+                 L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32");
+}
+
 class FormTest : public ::testing::Test {
  protected:
   // Start-up runs in the scratch folder; prepare it before calling Open.
   void Open() {
+    ForgetDialogFolders();
     form_ = std::make_unique<ui::TForm1>(ui::InitApplication(kAppTitle));
     form_->Show();
     SetForegroundWindow(form_->Handle());
