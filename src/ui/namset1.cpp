@@ -23,6 +23,7 @@
 #include "ui/controls/record_request.h"
 #include "ui/controls/window.h"
 #include "ui/resource_ids.h"
+#include "ui/wait_texts.h"
 
 namespace efx::ui {
 
@@ -36,7 +37,6 @@ constexpr UINT kHintPauseMs = 100;
 // A set file's open gives up at kStartFileOpenLimit; a read still going on
 // then goes on once the window shows, where it can be walked away from.
 constexpr DWORD kStartReadLimitMs = static_cast<DWORD>(kStartFileOpenLimit.count()) + 200;
-constexpr wchar_t kOpeningText[] = L"設定ファイルを読み込んでいます…";
 constexpr const char* kFieldBoxes[kFieldCount] = {"Edit2", "Edit3", "Edit4",
                                                   "Edit5", "Edit6", "Edit7"};
 
@@ -181,7 +181,7 @@ void TForm1::FinishStartLoad() {
   }
   LoadOutcome outcome = LoadOutcome::NotOpened;
   try {
-    if (WaitFor(*start.work, kOpeningText) == WaitEnd::Done) {
+    if (WaitFor(*start.work, kOpening) == WaitEnd::Done) {
       outcome = TakeStartFile(*start.load);
     } else {
       LeaveStartFile(start.load->Name());

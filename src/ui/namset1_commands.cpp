@@ -22,17 +22,13 @@
 #include "ui/controls/warning_dialog.h"
 #include "ui/set_file_refusal.h"
 #include "ui/namset1.h"
+#include "ui/wait_texts.h"
 
 namespace efx::ui {
 namespace {
 
 constexpr char kHelpFile[] = "efxtune.hlp";
 constexpr wchar_t kQuitCaption[] = L"警告";
-constexpr wchar_t kPackSaving[] = L"絵・音とセットファイルをzipファイルに書き込んでいます…";
-constexpr wchar_t kOpening[] = L"設定ファイルを読み込んでいます…";
-constexpr wchar_t kPackOpening[] = L"zipファイルから絵・音とセットファイルを取り出しています…";
-constexpr wchar_t kOldPackReading[] = L"今のzipファイルの中身を調べています…";
-constexpr wchar_t kApplyWaiting[] = L"ほかの efxtune の入れ替えを待っています…";
 constexpr wchar_t kApplyCancelled[] =
     L"キャンセルしました。絵・音は入れ替えていません（前のままです）。";
 constexpr wchar_t kQuitQuestion[] = L"終了します。(ファイルのセーブはしてありますか？)";

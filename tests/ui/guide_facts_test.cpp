@@ -29,6 +29,7 @@
 #include "ui/controls/spin_edit.h"
 #include "ui/guide_text.h"
 #include "ui/namset1_layout.h"
+#include "ui/wait_texts.h"
 
 // A new kind of media must be named here before this file builds again.
 #pragma GCC diagnostic error "-Wswitch"
@@ -462,6 +463,7 @@ TEST_F(GuideFactsFormTest, EveryQuotedWordIsOneTheTeacherSees) {
     for (const std::wstring& filter : OfferedFilters(C(button))) seen.insert(Squeezed(filter));
   }
   for (const wchar_t* word : kWindowsWords) seen.insert(word);
+  for (const wchar_t* word : ui::kWaitTexts) seen.insert(Squeezed(word));
   // The save question's buttons, which an unsaved edit and 初期化 bring.
   {
     SetWindowTextA(C("Edit2"), "unsaved");
