@@ -22,7 +22,7 @@
 
 namespace efx {
 
-thread_local PackRefusalFacts LastPackRefusal;
+PackRefusalFacts LastPackRefusal;
 
 namespace {
 
@@ -216,7 +216,8 @@ std::uint64_t DirectoryHash(const std::vector<ZipEntry>& entries) {
 
 class Unpacker {
  public:
-  Unpacker(ByteSource& pack, const std::string& folder) : zip_(pack), folder_(folder) {}
+  Unpacker(ByteSource& pack, const std::string& folder, PackRefusalFacts& facts)
+      : zip_(pack), folder_(folder), facts_(facts) {}
 
   PackRefusal Run(std::optional<int> onlySet, SetTableArray& table, std::string& setFolder,
                   UnpackedFiles* files) {
@@ -315,7 +316,7 @@ class Unpacker {
         (!wanted.sound || HasSizeOfItsKind(head.Head(), entry.size, false))) {
       return PackRefusal::None;
     }
-    LastPackRefusal = {0, 0, wanted.inFolder};
+    facts_ = {0, 0, wanted.inFolder};
     return PackRefusal::TooLarge;
   }
 
@@ -337,13 +338,13 @@ class Unpacker {
     const std::uint64_t here = unpackSize + (together ? copies : 0);
     const std::optional<DiskRoom> room = RoomOnDisk(folder_);
     if (!room || !room->Fits(here)) {
-      LastPackRefusal = {here + (room ? room->reserve : 0), room ? room->free : 0, {}};
+      facts_ = {here + (room ? room->reserve : 0), room ? room->free : 0, {}};
       return PackRefusal::NoRoom;
     }
     if (copies > 0 && !together) {
       const std::optional<DiskRoom> drill = RoomOnDisk(StartDir);
       if (!drill || !drill->Fits(copies)) {
-        LastPackRefusal = {copies + (drill ? drill->reserve : 0), drill ? drill->free : 0, {}};
+        facts_ = {copies + (drill ? drill->reserve : 0), drill ? drill->free : 0, {}};
         return PackRefusal::NoRoom;
       }
     }
@@ -452,6 +453,7 @@ class Unpacker {
   std::map<NameKey, std::pair<const ZipEntry*, std::wstring>> unicodeEntries_;
   std::map<const ZipEntry*, Wanted> wanted_;
   std::map<int, std::vector<const ZipEntry*>> setEntries_;  // each set's, once
+  PackRefusalFacts& facts_;
 };
 
 }  // namespace
@@ -461,19 +463,22 @@ bool IsPackName(std::string_view name) {
 }
 
 PackRefusal UnpackSetFile(HANDLE pack, const std::string& folder, std::optional<int> onlySet,
-                          SetTableArray& table, std::string& setFolder, UnpackedFiles* files) {
+                          SetTableArray& table, std::string& setFolder, UnpackedFiles* files,
+                          PackRefusalFacts& facts) {
   FileSource source(pack);
-  return UnpackSetFile(source, folder, onlySet, table, setFolder, files);
+  return UnpackSetFile(source, folder, onlySet, table, setFolder, files, facts);
 }
 
 PackRefusal UnpackSetFile(ByteSource& pack, const std::string& folder, std::optional<int> onlySet,
-                          SetTableArray& table, std::string& setFolder, UnpackedFiles* files) {
-  return Unpacker(pack, folder).Run(onlySet, table, setFolder, files);
+                          SetTableArray& table, std::string& setFolder, UnpackedFiles* files,
+                          PackRefusalFacts& facts) {
+  return Unpacker(pack, folder, facts).Run(onlySet, table, setFolder, files);
 }
 
 std::vector<std::pair<int, Field>> RowsHeldInPack(HANDLE pack) {
   FileSource source(pack);
-  return Unpacker(source, {}).Held();
+  PackRefusalFacts unused;
+  return Unpacker(source, {}, unused).Held();
 }
 
 std::optional<std::uint64_t> PackDirectoryHash(HANDLE pack) {

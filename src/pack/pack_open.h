@@ -33,7 +33,9 @@ struct PackRefusalFacts {
   std::uint64_t free = 0;    // the free bytes there are
   std::string entry;         // TooLarge: the entry's name in code page 932
 };
-extern thread_local PackRefusalFacts LastPackRefusal;
+// The window's and /apply's last refusal; an unpack on a thread of its own
+// gives its facts to its caller instead.
+extern PackRefusalFacts LastPackRefusal;
 
 // A file an unpack wrote, as it was written.
 struct UnpackedFile {
@@ -65,12 +67,14 @@ bool IsPackName(std::string_view name);
 // return, what the folder holds of the pack.
 PackRefusal UnpackSetFile(HANDLE pack, const std::string& folder, std::optional<int> onlySet,
                           SetTableArray& table, std::string& setFolder,
-                          UnpackedFiles* files = nullptr);
+                          UnpackedFiles* files = nullptr,
+                          PackRefusalFacts& facts = LastPackRefusal);
 // The same, reading the pack through a source of the caller's (a FileSource
 // that counts what an unpack reads).
 PackRefusal UnpackSetFile(ByteSource& pack, const std::string& folder, std::optional<int> onlySet,
                           SetTableArray& table, std::string& setFolder,
-                          UnpackedFiles* files = nullptr);
+                          UnpackedFiles* files = nullptr,
+                          PackRefusalFacts& facts = LastPackRefusal);
 
 // The rows of the pack's set file whose file the pack holds, as UnpackSetFile
 // finds them; none when it is not a pack that opens. Nothing is written.

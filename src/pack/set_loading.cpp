@@ -111,13 +111,12 @@ void SetLoad::Run() {
   PackRefusal refusal = PackRefusal::Damaged;
   try {
     refusal = UnpackSetFile(pack.Get(), r.folder.Path(), std::nullopt, *r.table, r.setFolder,
-                            &r.folder.Files());
+                            &r.folder.Files(), r.refusal);
   } catch (...) {
     r.folder.Discard();
     throw;
   }
   r.outcome = OutcomeOf(refusal);
-  r.refusal = LastPackRefusal;
   if (r.outcome != LoadOutcome::Loaded) {
     r.folder.Discard();
     return;
