@@ -148,20 +148,27 @@ std::optional<ReadyTake> MakeTakeReady(std::span<const std::int16_t> samples, in
   take.kept = *voice;
   const auto kept = samples.subspan(voice->begin, voice->end - voice->begin);
   take.loudnessBefore = IntegratedLoudness(kept, rate);
-  const std::optional<double> peak = PeakDbfs(kept);
-  double gain = take.loudnessBefore ? kTakeLoudnessLufs - *take.loudnessBefore : 0.0;
-  if (peak) gain = std::min(gain, kTakePeakCeilingDbfs - *peak);
-  take.gainDb = std::min(gain, kTakeMaxGainDb);
-  const double factor = std::pow(10.0, take.gainDb / 20.0);
+  // Measured as it will play, fades and all: a fade can take a block out of
+  // the gate, which would leave a gain from the unfaded take too high.
   const std::size_t fadeIn = std::min(kept.size(), Samples(rate, kFadeInMs));
   const std::size_t fadeOut = std::min(kept.size(), Samples(rate, kFadeOutMs));
-  take.samples.resize(kept.size());
+  std::vector<std::int16_t> faded(kept.size());
   for (std::size_t i = 0; i < kept.size(); ++i) {
     double ramp = 1.0;
     if (i < fadeIn) ramp = static_cast<double>(i) / fadeIn;
     const std::size_t fromEnd = kept.size() - 1 - i;
     if (fromEnd < fadeOut) ramp = std::min(ramp, static_cast<double>(fromEnd) / fadeOut);
-    const double y = std::round(kept[i] * factor * ramp);
+    faded[i] = static_cast<std::int16_t>(std::round(kept[i] * ramp));
+  }
+  const std::optional<double> loudness = IntegratedLoudness(faded, rate);
+  const std::optional<double> peak = PeakDbfs(faded);
+  double gain = loudness ? kTakeLoudnessLufs - *loudness : 0.0;
+  if (peak) gain = std::min(gain, kTakePeakCeilingDbfs - *peak);
+  take.gainDb = std::min(gain, kTakeMaxGainDb);
+  const double factor = std::pow(10.0, take.gainDb / 20.0);
+  take.samples.resize(faded.size());
+  for (std::size_t i = 0; i < faded.size(); ++i) {
+    const double y = std::round(faded[i] * factor);
     take.samples[i] = static_cast<std::int16_t>(std::clamp(y, -32768.0, 32767.0));
   }
   return take;
